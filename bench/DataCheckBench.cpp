@@ -18,6 +18,11 @@
 //           checked year) every 50 ms, as another program copy would: the saves it made, those that
 //           failed (SQLite's busy timeout of 10 s passed), and the longest a save took from its
 //           begin to its commit, as that process measured them
+//   gaps, N other copies  the gap closing through the window: the same books with gaps and
+//           every option ticked, 开始 clicked, beside one and then two such processes saving; the
+//           window's longest pause, the longest write transaction of this process (from its
+//           BEGIN IMMEDIATE to its COMMIT or ROLLBACK, as its connections traced them) and the
+//           other copies' longest save
 // then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
 // every step reading all the period's lines through its own statement.
 //
@@ -48,10 +53,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +77,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteCallback.h"
 #include "vouchers/check/ChartChecks.h"
 #include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
@@ -160,6 +170,15 @@ struct Measured {
     QString failure{};  // the first failure's reason
 };
 
+Measured Took(double ms, double peakMiB, QStringList lines, double cpuMs) {
+    Measured m;
+    m.ms = ms;
+    m.peakMiB = peakMiB;
+    m.lines = std::move(lines);
+    m.cpuMs = cpuMs;
+    return m;
+}
+
 // The CPU time the process has taken so far, user and system, in milliseconds.
 double CpuMs() {
     rusage usage{};
@@ -184,7 +203,7 @@ Measured Basics() {
          CheckYe(env, &error) && CheckPzAutoDefs(env, &error);
     CheckBbdyDefined(env);
     env.Flush();
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
+    Measured m = Took(Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu);
     if (!ok) {
         Fail(error);
     }
@@ -283,6 +302,84 @@ private:
     QProcess process_;
 };
 
+// `count` other copies saving at once, from their start until Stop: their saves added up, the
+// longest save of any of them.
+struct OtherCopies {
+    explicit OtherCopies(int count) {
+        for (int i = 0; i < count; ++i) {
+            copies.push_back(std::make_unique<OtherCopy>());
+        }
+    }
+    void Stop(Measured* m) {
+        for (const std::unique_ptr<OtherCopy>& copy : copies) {
+            copy->Stop();
+            m->saves += copy->saves;
+            m->failed += copy->failed;
+            m->longestSaveMs = std::max(m->longestSaveMs, copy->longestMs);
+            if (m->failure.isEmpty()) {
+                m->failure = copy->failure;
+            }
+        }
+    }
+    std::vector<std::unique_ptr<OtherCopy>> copies;
+};
+
+// The longest write transaction of this process's connections, from the end of its BEGIN
+// IMMEDIATE to the end of its COMMIT or ROLLBACK, as SQLite's trace of each statement's end tells
+// them: every connection opened after Install is traced.
+class WriteLockTrace {
+public:
+    static void Install() {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<Trace>));
+    }
+    // Forgets what was seen.
+    static void Reset() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Begun().clear();
+        Longest() = 0;
+    }
+    static double LongestMs() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Longest();
+    }
+
+private:
+    static int Trace(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, DbDetail::Caught<StatementEnded>, nullptr);
+        return SQLITE_OK;
+    }
+    static int StatementEnded(unsigned, void*, void* stmt, void*) noexcept {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql == nullptr || (sql[0] != 'B' && sql[0] != 'C' && sql[0] != 'R')) {
+            return 0;
+        }
+        sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt));
+        std::lock_guard<std::mutex> lock(Mutex());
+        if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) {
+            Begun()[db] = Clock::now();
+        } else if (std::strcmp(sql, "COMMIT") == 0 || std::strcmp(sql, "ROLLBACK") == 0) {
+            const auto it = Begun().find(db);
+            if (it != Begun().end()) {
+                Longest() = std::max(Longest(), Ms(it->second));
+                Begun().erase(it);
+            }
+        }
+        return 0;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<sqlite3*, Clock::time_point>& Begun() {
+        static std::map<sqlite3*, Clock::time_point> begun;
+        return begun;
+    }
+    static double& Longest() {
+        static double longest = 0;
+        return longest;
+    }
+};
+
 // The vouchers numbered 7, 108, 209, ... of each month of the checked year deleted: a gap in
 // every month, which 若有空号凭证… closes.
 void GapsInEveryMonth() {
@@ -317,23 +414,14 @@ Measured WholeRun(bool other) {
     request.closeGaps = other;
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
-    std::unique_ptr<OtherCopy> copy;
-    if (other) {
-        copy = std::make_unique<OtherCopy>();
-    }
+    OtherCopies copies(other ? 1 : 0);
     const auto start = Clock::now();
     const double cpu = CpuMs();
     const PzJcRunResult result = RunPzJc(request, hooks);
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
+    Measured m = Took(Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu);
     m.heldMs = held;
     m.heldBy = heldBy;
-    if (copy) {
-        copy->Stop();
-        m.saves = copy->saves;
-        m.failed = copy->failed;
-        m.longestSaveMs = copy->longestMs;
-        m.failure = copy->failure;
-    }
+    copies.Stop(&m);
     if (result.outcome != PzJcRunOutcome::Finished) {
         Fail(result.message);
     }
@@ -342,8 +430,9 @@ Measured WholeRun(bool other) {
 
 // The run through the window: the set ticked, the period typed, 开始 clicked; a timer of 1 ms
 // marks each of the window's event turns.  The run must end with the window's notice that it
-// finished (a failed run's figures are no measure): `messages` records what it shows.
-Measured WindowRun(MessageRecorder& messages) {
+// finished (a failed run's figures are no measure): `messages` records what it shows.  With
+// `gapsBeside`, every option ticked, beside that many other copies saving.
+Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = std::nullopt) {
     TfrmPzJc window;
     window.show();
     QCoreApplication::processEvents();
@@ -354,6 +443,7 @@ Measured WindowRun(MessageRecorder& messages) {
     window.edtY->setText(QString::number(kYear));
     window.edtM1->setText(QStringLiteral("1"));
     window.edtM2->setText(QStringLiteral("12"));
+    window.chkSortPzh->setChecked(gapsBeside.has_value());
     QCoreApplication::processEvents();
     double pause = 0;
     auto last = Clock::now();
@@ -366,6 +456,8 @@ Measured WindowRun(MessageRecorder& messages) {
     });
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
+    OtherCopies copies(gapsBeside.value_or(0));
+    WriteLockTrace::Reset();
     const double cpu = CpuMs();
     turns.start();
     const auto start = Clock::now();
@@ -375,11 +467,15 @@ Measured WindowRun(MessageRecorder& messages) {
     const double ms = Ms(start);
     pause = std::max(pause, Ms(last));
     turns.stop();
+    const double held = WriteLockTrace::LongestMs();
     if (messages.Count() != 1 || messages.Messages().back().kind != MsgKind::Information) {
         Fail(QStringLiteral("the window's run did not finish: ") +
              messages.Texts().join(QStringLiteral(" / ")));
     }
-    Measured m{ms, MemoryMiB("VmHWM:") - before, window.ReportLines(), CpuMs() - cpu, pause};
+    Measured m = Took(ms, MemoryMiB("VmHWM:") - before, window.ReportLines(), CpuMs() - cpu);
+    m.pauseMs = pause;
+    m.heldMs = held;
+    copies.Stop(&m);
     return m;
 }
 
@@ -455,6 +551,8 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     if (!first.heldBy.isEmpty()) {
         std::printf("           write lock held at most %6.0f ms (first run: %s)\n", Median(held),
                     qPrintable(first.heldBy));
+    } else if (Median(held) > 0) {
+        std::printf("           write lock held at most %6.0f ms\n", Median(held));
     }
     if (Median(pause) > 0) {
         std::printf("           longest pause between the window's event turns %6.0f ms\n",
@@ -468,7 +566,7 @@ void Print(const char* what, const std::vector<Measured>& runs) {
             failed += m.failed;
         }
         std::printf(
-            "           another copy: %d saves, %d failed, the longest took %6.0f ms (at most "
+            "           other copies: %d saves, %d failed, the longest took %6.0f ms (at most "
             "%.0f ms)%s%s\n",
             saves, failed, Median(save), *std::max_element(save.begin(), save.end()),
             failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
@@ -504,6 +602,7 @@ int main(int argc, char** argv) {
         return SaveAsAnotherCopy(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
+    WriteLockTrace::Install();
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("setup")) {
         const QString folder = args[2];
@@ -591,6 +690,8 @@ int main(int argc, char** argv) {
     std::vector<Measured> whole;
     std::vector<Measured> window;
     std::vector<Measured> beside;
+    std::vector<Measured> gapsBesideOne;
+    std::vector<Measured> gapsBesideTwo;
     for (int i = 0; i < runs; ++i) {
         FreshCopy(folder);
         basics.push_back(Basics());
@@ -601,11 +702,18 @@ int main(int argc, char** argv) {
         FreshCopy(folder);
         GapsInEveryMonth();
         beside.push_back(WholeRun(true));
+        for (const int copies : {1, 2}) {
+            FreshCopy(folder);
+            GapsInEveryMonth();
+            (copies == 1 ? gapsBesideOne : gapsBesideTwo).push_back(WindowRun(messages, copies));
+        }
     }
     Print("basics", basics);
     Print("run", whole);
     Print("window", window);
     Print("beside another copy", beside);
+    Print("gaps, 1 other copy", gapsBesideOne);
+    Print("gaps, 2 other copies", gapsBesideTwo);
     FreshCopy(folder);
     if (clean) {
         // Month sums that disagree with the lines (a sum off by 1.00): the check rebuilds them.

@@ -3,6 +3,10 @@
 //                            a voucher number, a summary, an account code, two amounts) and has
 //                            LibreOffice save it again as <folder>/rows120k.xlsx, the file the
 //                            other modes read (soffice must be installed)
+//   lines <folder> [count]   writes <folder>/lines.xlsx: a year of <count> voucher lines
+//                            (1,000,000 when not given) in ten columns, as the voucher list
+//                            exports them (WriteVoucherLines), ten million cells for a million:
+//                            what the limits of WorkbookLimits.h promise an import reads
 //   read <file>              an import's reading: OpenWorkbookReader and every cell's text
 //   xlsxfile <file>          the same cells through XlsxFile (templates and reports)
 //   patch <file> <out>       one cell written, recalculation forced, saved as <out>
@@ -171,9 +175,11 @@ int main(int argc, char** argv) {
     const bool saves = mode == QStringLiteral("patch") || mode == QStringLiteral("recalc") ||
                        mode == QStringLiteral("keep");
     if (args.size() < 3 || (saves && args.size() < 4)) {
-        std::fprintf(stderr,
-                     "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | "
-                     "patch|recalc|keep <file> <out> | hostile <folder>\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_workbook_read make <folder> | lines <folder> [count] | read <file> | "
+            "xlsxfile <file> | "
+            "patch|recalc|keep <file> <out> | hostile <folder>\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -185,6 +191,18 @@ int main(int argc, char** argv) {
     }
     if (mode == QStringLiteral("hostile")) {
         return Hostile(args.at(2)) ? 0 : 1;
+    }
+    if (mode == QStringLiteral("lines")) {
+        QDir().mkpath(args.at(2));
+        const QString path = args.at(2) + QStringLiteral("/lines.xlsx");
+        if (!TestSupport::WriteVoucherLines(path, args.value(3, QStringLiteral("1000000")).toInt(),
+                                            &error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s: %lld bytes\n", qPrintable(path),
+                    static_cast<long long>(QFileInfo(path).size()));
+        return 0;
     }
     auto refused = [&](const QString& why) {
         const double seconds =

@@ -44,9 +44,22 @@ void BusyTicks::Poll(DbConnection& conn) {
     }
 }
 
+void BusyTicks::WhileWaiting(DbDetail::ConnectionState& state) noexcept {
+    if (state.busyWatch == nullptr) {
+        return;
+    }
+    try {
+        Handler(state.busyWatch);
+    } catch (...) {
+    }
+}
+
 int BusyTicks::Handler(void* self) {
     auto* me = static_cast<BusyTicks*>(self);
-    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_) {
+    // Another thread (a commit handed to it) touches nothing of the watch, which the window's
+    // thread keeps.
+    if (std::this_thread::get_id() != me->thread_ || me->inTick_ ||
+        me->clock_.elapsed() < me->dueMs_) {
         return 0;
     }
     me->inTick_ = true;

@@ -48,7 +48,7 @@ bool DbConnection::OpenImpl(const QString& fullName, int mode, bool fromPool, in
 
 void DbConnection::SetBusyWait(int ms) {
     if (state_) {
-        DbDetail::SetBusyWait(state_->db, ms);
+        DbDetail::SetBusyWait(*state_, ms);
     }
 }
 

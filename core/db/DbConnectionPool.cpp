@@ -1,5 +1,6 @@
 #include "core/db/DbConnectionPool.h"
 
+#include "core/db/BusyTicks.h"
 #include "core/db/DbStatement.h"
 #include "core/db/SharedReadMoment.h"
 #include "core/db/SqliteCallback.h"
@@ -159,22 +160,40 @@ void TakeDownEmptyWal(const QString& path) {
     sqlite3_close(db);
 }
 
-// The wait of SetBusyWait; `arg` is the most it waits, in milliseconds.  SQLite calls it with
-// `count` 0 when a statement first finds the lock taken, and again (count 1, 2, ...) while it stays
-// taken, all on the thread that runs the statement.
-int BusyWait(void* arg, int count) noexcept {
-    using Clock = std::chrono::steady_clock;
-    thread_local Clock::time_point since;
-    const Clock::time_point now = Clock::now();
+using WaitClock = std::chrono::steady_clock;
+
+// One look of the wait of SetBusyWait, at most `mostMs` in all since `*since`: SQLite calls its
+// busy handler with `count` 0 when a statement first finds the lock taken, and again (count 1,
+// 2, ...) while it stays taken, all on the thread that runs the statement.  1 to look again after
+// a millisecond's sleep, 0 when the wait is over.
+int WaitAMoment(int mostMs, int count, WaitClock::time_point* since) noexcept {
+    const WaitClock::time_point now = WaitClock::now();
     if (count == 0) {
-        since = now;
+        *since = now;
     }
-    const auto most = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(arg));
-    if (now - since >= most) {
+    const auto most = std::chrono::milliseconds(mostMs);
+    if (now - *since >= most) {
         return 0;
     }
     std::this_thread::sleep_for(
-        std::min<Clock::duration>(std::chrono::milliseconds(1), most - (now - since)));
+        std::min<WaitClock::duration>(std::chrono::milliseconds(1), most - (now - *since)));
+    return 1;
+}
+
+// The wait of SetBusyWait on a bare connection; `arg` is the most it waits, in milliseconds.
+int BusyWait(void* arg, int count) noexcept {
+    thread_local WaitClock::time_point since;
+    return WaitAMoment(static_cast<int>(reinterpret_cast<std::intptr_t>(arg)), count, &since);
+}
+
+// The wait of a layer's connection (`arg` its state): as BusyWait, and the window takes its turns
+// through the connection's watch meanwhile, as within a long statement.
+int WatchedBusyWait(void* arg, int count) noexcept {
+    auto* state = static_cast<ConnectionState*>(arg);
+    if (WaitAMoment(state->busyWaitMs, count, &state->waitingSince) == 0) {
+        return 0;
+    }
+    BusyTicks::WhileWaiting(*state);
     return 1;
 }
 
@@ -187,6 +206,15 @@ void SetBusyWait(sqlite3* db, int ms) {
     }
     sqlite3_busy_handler(db, Caught<BusyWait>,
                          reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+}
+
+void SetBusyWait(ConnectionState& state, int ms) {
+    state.busyWaitMs = ms;
+    if (ms <= 0) {
+        sqlite3_busy_handler(state.db, nullptr, nullptr);
+        return;
+    }
+    sqlite3_busy_handler(state.db, Caught<WatchedBusyWait>, &state);
 }
 
 ConnectionState::~ConnectionState() {
@@ -324,7 +352,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
         return fail(LastError(state->db), rc);
     }
     sqlite3_extended_result_codes(state->db, 1);
-    SetBusyWait(state->db, busyTimeoutMs);
+    SetBusyWait(*state, busyTimeoutMs);
     // A database in WAL mode (one another program made) may hold committed rows in its -wal
     // file; the last connection to close would fold them into the database (a checkpoint), which
     // changes the file although the program only read it.  The program writes such a database
@@ -389,7 +417,7 @@ StatePtr Acquire(const QString& path, QString* error, int openWaitMs) {
     }
     StatePtr state = OpenNew(path, OpenMode::Existing, error, openWaitMs);
     if (state && openWaitMs != kBusyTimeoutMs) {
-        SetBusyWait(state->db, kBusyTimeoutMs);
+        SetBusyWait(*state, kBusyTimeoutMs);
     }
     return state;
 }

@@ -15,6 +15,7 @@
 //
 // Single-threaded like the program; a mutex keeps the idle list consistent all the same.
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct ConnectionState {
     std::vector<Attached> attached;
     // The watch that gives the window its turns while the connection works (BusyTicks.h).
     BusyTicks* busyWatch = nullptr;
+    // How long a statement waits for another connection's lock (SetBusyWait), and since when the
+    // statement waiting now has waited.
+    int busyWaitMs = 0;
+    std::chrono::steady_clock::time_point waitingSince;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 
@@ -119,6 +124,9 @@ inline constexpr int kBusyTimeoutMs = 10000;
 // then keeps missing the free moments and may wait out its whole time.  This one looks every
 // millisecond and gets in at the first free moment.
 void SetBusyWait(sqlite3* db, int ms);
+// The same on a connection of the layer; while a statement waits, the connection's watch
+// (BusyTicks.h) gives the window its turns as within a long statement.
+void SetBusyWait(ConnectionState& state, int ms);
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr,
                  bool takeMark = true);

@@ -174,3 +174,13 @@ bool ReadRowsInConn(DbConnection& conn, const QString& sql, const QVariantList& 
     }
     return Walk(*conn.State(), sql, params, nullptr, onRow, error);
 }
+
+bool ReadDataVersion(DbConnection& conn, qint64* version, QString* error) {
+    return ReadRowsInConn(
+        conn, QStringLiteral("PRAGMA data_version"), {},
+        [version](const DbRow& row) {
+            *version = row.Int(0);
+            return true;
+        },
+        error);
+}

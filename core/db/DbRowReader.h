@@ -66,3 +66,8 @@ private:
                                   const QVariantList& params,
                                   const std::function<bool(const DbRow&)>& onRow,
                                   QString* error = nullptr);
+
+// The data version of the caller's open connection (PRAGMA data_version): it changes whenever
+// another connection commits a write to the database, never for the connection's own writes.
+// False, with the reason, as ReadRowsInConn.
+[[nodiscard]] bool ReadDataVersion(DbConnection& conn, qint64* version, QString* error = nullptr);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sqlite3.h>
+
+#include <QElapsedTimer>
 
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
@@ -255,6 +258,11 @@ RenumberResult RenumberFailed(QString* error, const QString& reason) {
     return RenumberResult::Failed;
 }
 
+bool PlanFailed(QString* error, const QString& reason) {
+    RenumberFailed(error, reason);
+    return false;
+}
+
 // The month's lines, read one at a time (a busy month holds a hundred thousand).
 bool ReadPzhLines(DbConnection& conn, int year, int month, std::vector<PzhLine>* lines,
                   QString* error) {
@@ -265,17 +273,6 @@ bool ReadPzhLines(DbConnection& conn, int year, int month, std::vector<PzhLine>*
         [lines](const DbRow& row) {
             lines->push_back(
                 {row.Int(0), static_cast<int>(row.Int(1)), static_cast<int>(row.Int(2))});
-            return true;
-        },
-        error);
-}
-
-// The connection's data version: it changes whenever another connection commits a write.
-bool DataVersion(DbConnection& conn, qint64* version, QString* error) {
-    return ReadRowsInConn(
-        conn, QStringLiteral("PRAGMA data_version"), {},
-        [version](const DbRow& row) {
-            *version = row.Int(0);
             return true;
         },
         error);
@@ -317,42 +314,62 @@ private:
     bool raised_ = false;
 };
 
-// Writes the new numbers inside the caller's open transaction: one statement, prepared once,
-// run for each line (a run of the layer's statement per line would cost many times the write
-// itself), the lines in the order they are kept.  A line that is gone fails the whole; the
-// caller's transaction rolls back what was written.
-RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> changes, QString* error) {
-    sqlite3* db = conn.State() ? conn.State()->db : nullptr;
-    if (db == nullptr) {
-        return RenumberFailed(error, QStringLiteral("数据库未打开"));
+// Writes new numbers inside the caller's open transaction: one statement, prepared once, run for
+// each line (a run of the layer's statement per line would cost many times the write itself).  A
+// line that is gone fails the whole; the caller's transaction rolls back what was written.
+class NumberWriter {
+public:
+    explicit NumberWriter(DbConnection& conn) : db_(conn.State() ? conn.State()->db : nullptr) {
+        if (db_ == nullptr) {
+            why_ = QStringLiteral("数据库未打开");
+        } else if (sqlite3_prepare_v2(db_, "update pzGL set pzh = ?1 where ID = ?2", -1, &update_,
+                                      nullptr) != SQLITE_OK) {
+            why_ = DbDetail::LastError(db_);
+        } else {
+            cache_.emplace(db_);
+        }
     }
+    ~NumberWriter() { sqlite3_finalize(update_); }
+    NumberWriter(const NumberWriter&) = delete;
+    NumberWriter& operator=(const NumberWriter&) = delete;
+
+    // False, with Why(), when the line cannot be written (or the statement was not prepared).
+    bool Write(const PzhChange& change) {
+        if (!why_.isEmpty()) {
+            return false;
+        }
+        sqlite3_bind_int(update_, 1, change.pzh);
+        sqlite3_bind_int64(update_, 2, change.id);
+        const int rc = sqlite3_step(update_);
+        sqlite3_reset(update_);
+        if (rc != SQLITE_DONE) {
+            why_ = DbDetail::LastError(db_);
+        } else if (sqlite3_changes(db_) != 1) {
+            why_ = QStringLiteral("pzGL row %1 not found").arg(change.id);
+        }
+        return why_.isEmpty();
+    }
+    const QString& Why() const { return why_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* update_ = nullptr;
+    std::optional<WriteCache> cache_;
+    QString why_;
+};
+
+// The month's new numbers written at once, in the order the lines are kept.
+RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> changes, QString* error) {
     std::sort(changes.begin(), changes.end(),
               [](const PzhChange& a, const PzhChange& b) { return a.id < b.id; });
-    const WriteCache cache(db);
-    sqlite3_stmt* update = nullptr;
-    if (sqlite3_prepare_v2(db, "update pzGL set pzh = ?1 where ID = ?2", -1, &update, nullptr) !=
-        SQLITE_OK) {
-        const QString why = DbDetail::LastError(db);
-        sqlite3_finalize(update);
-        return RenumberFailed(error, why);
-    }
-    QString why;
+    NumberWriter writer(conn);
     for (const PzhChange& change : changes) {
-        sqlite3_bind_int(update, 1, change.pzh);
-        sqlite3_bind_int64(update, 2, change.id);
-        const int rc = sqlite3_step(update);
-        sqlite3_reset(update);
-        if (rc != SQLITE_DONE) {
-            why = DbDetail::LastError(db);
-            break;
-        }
-        if (sqlite3_changes(db) != 1) {
-            why = QStringLiteral("pzGL row %1 not found").arg(change.id);
-            break;
+        if (!writer.Write(change)) {
+            return RenumberFailed(error, writer.Why());
         }
     }
-    sqlite3_finalize(update);
-    return why.isEmpty() ? RenumberResult::Renumbered : RenumberFailed(error, why);
+    return writer.Why().isEmpty() ? RenumberResult::Renumbered
+                                  : RenumberFailed(error, writer.Why());
 }
 
 // The renumbering itself, on a connection inside an open transaction.
@@ -399,41 +416,70 @@ RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool b
     return RenumberPzhLines(conn, year, month, byDay, error);
 }
 
-bool PlanPzhRenumbering(DbConnection& conn, int year, int month, bool byDay, PzhRenumbering* plan,
+bool PlanPzhRenumbering(DbConnection& conn, int year, int month, PzhRenumbering* plan,
                         QString* error) {
-    *plan = PzhRenumbering{year, month, byDay, 0, {}};
+    *plan = PzhRenumbering{};
+    plan->year = year;
+    plan->month = month;
     if (conn.InTransaction()) {
         if (error) {
             *error = QStringLiteral("PlanPzhRenumbering: a transaction is open");
         }
         return false;
     }
+    // The version first: a write another copy commits after it, while or after the lines are
+    // read, then shows as a newer version under the write lock, and the month is read again.
     std::vector<PzhLine> lines;
-    if (!DataVersion(conn, &plan->readAt, error) ||
+    if (!ReadDataVersion(conn, &plan->readAt, error) ||
         !ReadPzhLines(conn, year, month, &lines, error)) {
         return false;
     }
-    plan->changes = PlanRenumberPzh(std::move(lines), byDay);
+    plan->plan = PlanPzhGapClosing(std::move(lines));
     return true;
 }
 
-RenumberResult WritePzhRenumbering(DbConnection& conn, const PzhRenumbering& plan, QString* error) {
+bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan, std::chrono::milliseconds budget,
+                         QString* error) {
     if (!conn.InTransaction()) {
-        return RenumberFailed(error, QStringLiteral("WritePzhRenumbering: no open transaction"));
+        return PlanFailed(error, QStringLiteral("WritePzhRenumbering: no open transaction"));
     }
+    QElapsedTimer writing;  // a month read again counts in the piece's time
+    writing.start();
     qint64 now = 0;
-    QString reason;
-    if (!DataVersion(conn, &now, &reason)) {
-        return RenumberFailed(error, reason);
+    QString why;
+    if (!ReadDataVersion(conn, &now, &why)) {
+        return PlanFailed(error, why);
     }
-    if (now != plan.readAt) {
-        // Another connection has written since the lines were read: the month as it is now.
-        return RenumberPzhLines(conn, plan.year, plan.month, plan.byDay, error);
+    if (now != plan.readAt || plan.written != plan.committed) {
+        // Another connection has written since the lines were read, or the last piece did not
+        // commit: the month as it is now, under the write lock.
+        std::vector<PzhLine> lines;
+        if (!ReadPzhLines(conn, plan.year, plan.month, &lines, &why)) {
+            return PlanFailed(error, why);
+        }
+        plan.readAt = now;
+        plan.plan = PlanPzhGapClosing(std::move(lines));
+        plan.committed = plan.written = 0;
     }
-    if (plan.Unchanged()) {
-        return RenumberResult::Unchanged;
+    const std::vector<PzhChange>& changes = plan.plan.changes;
+    if (plan.Finished()) {
+        return true;
     }
-    return WritePzhChanges(conn, plan.changes, error);
+    NumberWriter writer(conn);
+    auto stop = std::upper_bound(plan.plan.stops.cbegin(), plan.plan.stops.cend(), plan.written);
+    for (size_t i = plan.written; i < changes.size(); ++i) {
+        if (!writer.Write(changes[i])) {
+            return PlanFailed(error, writer.Why());
+        }
+        if (stop != plan.plan.stops.cend() && i + 1 == *stop) {
+            plan.written = i + 1;
+            if (writing.elapsed() >= budget.count()) {
+                break;
+            }
+            ++stop;
+        }
+    }
+    return true;
 }
 
 QString CopyCellMessage(const QString& trimmedText) {

@@ -7,6 +7,7 @@
 //
 // Abbreviations: see ARCHITECTURE.md, Glossary.
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -118,28 +119,49 @@ enum class RenumberResult {
 [[nodiscard]] RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
                                                QString* error = nullptr);
 
-// The same in two steps, for a caller that holds the write lock only to write: the month's lines
-// read and their new numbers planned with no transaction open (PlanPzhRenumbering), then written
-// inside the caller's transaction on the same connection (WritePzhRenumbering), as planned when no
-// other connection has written to the database since the plan's lines were read, else planned
-// again from the lines as they are then, under the write lock.  So the month is renumbered whole
-// from its lines at one moment, whatever another program copy saved, moved or deleted between the
-// two steps.  The connection itself writes nothing to the month in between.
+// The closing of a month's gaps (as RenumberPzh without `byDay`) for a caller that holds the
+// write lock only in short transactions, so that another program copy's save never waits for a
+// whole busy month: the month's lines read and the new numbers planned with no transaction open
+// (PlanPzhRenumbering), then written a piece at a time, each piece inside one of the caller's
+// transactions on the same connection (WritePzhRenumbering), in the order of the old numbers and
+// stopping only where every voucher keeps a number of its own (PlanPzhGapClosing): between two
+// transactions, and after a kill inside one, the month's first vouchers carry 1 ... k and the
+// others their old numbers, the gap only moved later, and the next closing goes on from there.
+// Each piece is decided under the write lock: as planned when no other connection has written to
+// the database since the plan's lines were read (PRAGMA data_version) and the pieces before it
+// were committed, else planned again from the month's lines as they are then.  So a voucher
+// another copy saved, moved or deleted between two pieces is renumbered with the others, never
+// lost, doubled, merged into another or left sharing a number.  The connection itself writes
+// nothing else to the month meanwhile.
 struct PzhRenumbering {
     int year = 0;
     int month = 0;
-    bool byDay = false;
     qint64 readAt = 0;  // the connection's data version (PRAGMA data_version) before the read
-    std::vector<PzhChange> changes;  // the planned new numbers (PlanRenumberPzh)
-    // Without `byDay`: the month's numbers already run 1, 2, 3, ... as read.
-    bool Unchanged() const { return !byDay && changes.empty(); }
+    PzhGapClosing plan;
+    size_t committed = 0;  // the plan's changes written by transactions that committed
+    size_t written = 0;    // ... and by the caller's open transaction
+    bool wrote = false;    // some of the month's new numbers were committed
+    // Every voucher of the month carries its number (as last read and written).
+    bool Finished() const { return written == plan.changes.size(); }
+    // New numbers of the month were written: committed, or in the caller's open transaction.
+    bool Renumbered() const { return wrote || written > committed; }
+    // The caller's transaction that wrote the last piece has committed.
+    void Committed() {
+        wrote = Renumbered();
+        committed = written;
+    }
 };
 // False, with the reason, when the lines cannot be read (or a transaction is open).
-[[nodiscard]] bool PlanPzhRenumbering(DbConnection& conn, int year, int month, bool byDay,
-                                      PzhRenumbering* plan, QString* error = nullptr);
-// As RenumberPzhInConn (Failed, with the reason, without an open transaction).
-[[nodiscard]] RenumberResult WritePzhRenumbering(DbConnection& conn, const PzhRenumbering& plan,
-                                                 QString* error = nullptr);
+[[nodiscard]] bool PlanPzhRenumbering(DbConnection& conn, int year, int month, PzhRenumbering* plan,
+                                      QString* error = nullptr);
+// Writes the next piece inside the caller's open transaction: vouchers in order until `budget`
+// has passed since the writing began, at the next place where it may stop, at least one voucher,
+// or to the month's end (Finished).  The caller calls Committed() once its transaction has
+// committed; a piece left uncommitted is planned again.  False, with the reason, without an open
+// transaction or when the lines cannot be read or written: the caller's transaction rolls back
+// what was written.
+[[nodiscard]] bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan,
+                                       std::chrono::milliseconds budget, QString* error = nullptr);
 
 // The message that CopyCellToClipboard shows after copying `trimmedText`.
 QString CopyCellMessage(const QString& trimmedText);

@@ -4,18 +4,85 @@
 #include <cmath>
 
 #include <QDate>
+#include <QStringDecoder>
 
 #include "core/workbook/CellNumber.h"
+#include "core/workbook/XmlStream.h"
 
 namespace Xlsx {
 
-std::uint32_t TextStore::Add(const QString& text) {
+namespace {
+
+// A cell as the store keeps it, and what the budget counts for it.
+static_assert(sizeof(StoredCell) == 16);
+// The place of a text in its store.
+constexpr std::uint64_t kTextPlace = sizeof(std::uint32_t);
+// What a sheet holds before its first cell: its two stores' first blocks and their maps (about
+// 600 bytes each), its own fields and its name's.
+constexpr std::uint64_t kEmptySheet = 2048;
+static_assert(sizeof(StoredSheet) + sizeof(QString) < kEmptySheet / 4);
+
+}  // namespace
+
+QString ImportBudget::Exceeded() {
+    return QStringLiteral("工作簿过大：读入的值超出可用的 %1 MB 内存").arg(kMaxImportMemory >> 20);
+}
+
+bool TakeSheet(qsizetype nameChars, ImportBudget& budget) {
+    return budget.Take(kEmptySheet + static_cast<std::uint64_t>(std::max<qsizetype>(nameChars, 0)) *
+                                         sizeof(QChar));
+}
+
+bool TextStore::Reserve(std::uint64_t chars, ImportBudget& budget) {
+    // the first text also takes the place of the start
+    const std::uint64_t places = starts_.empty() ? 2 : 1;
+    // a place is a 32-bit offset into the buffer
+    if (static_cast<std::uint64_t>(chars_.size()) + chars > UINT32_MAX ||
+        !budget.Take(chars * sizeof(QChar) + places * kTextPlace)) {
+        return false;
+    }
     if (starts_.empty()) {
         starts_.push_back(0);
     }
-    chars_ += text;
+    return true;
+}
+
+std::uint32_t TextStore::Close(qsizetype start, std::uint64_t reserved, ImportBudget& budget) {
+    const auto chars = static_cast<std::uint64_t>(chars_.size() - start);
+    budget.Give((reserved - chars) * sizeof(QChar));
     starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
     return static_cast<std::uint32_t>(starts_.size() - 2);
+}
+
+bool TextStore::Add(QStringView text, ImportBudget& budget, std::uint32_t* index) {
+    const auto chars = static_cast<std::uint64_t>(text.size());
+    if (!Reserve(chars, budget)) {
+        return false;
+    }
+    const qsizetype start = chars_.size();
+    chars_.append(text);
+    *index = Close(start, chars, budget);
+    return true;
+}
+
+bool TextStore::AddXmlText(std::string_view utf8, ImportBudget& budget, std::uint32_t* index) {
+    // converted as QString::fromUtf8 converts (a byte order mark first left out, each broken
+    // sequence a replacement character), straight into the buffer: a byte gives at most one
+    // character
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto room =
+        static_cast<std::uint64_t>(decoder.requiredSpace(static_cast<qsizetype>(utf8.size())));
+    if (!Reserve(room, budget)) {
+        return false;
+    }
+    const qsizetype start = chars_.size();
+    chars_.resize(start + static_cast<qsizetype>(room));
+    QChar* begin = chars_.data() + start;
+    QChar* end = decoder.appendToBuffer(
+        begin, QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    chars_.truncate(start + DecodeEscapes(begin, end - begin));
+    *index = Close(start, room, budget);
+    return true;
 }
 
 QString TextStore::At(std::uint32_t index) const {
@@ -27,7 +94,6 @@ QString TextStore::At(std::uint32_t index) const {
 
 void TextStore::Squeeze() {
     chars_.squeeze();
-    starts_.shrink_to_fit();
 }
 
 void StoredSheet::Extend(int row, int col) {
@@ -41,35 +107,45 @@ void StoredSheet::Extend(int row, int col) {
     used.lastCol = std::max(used.lastCol, col);
 }
 
-void StoredSheet::Add(const StoredCell& cell) {
+bool StoredSheet::Add(const StoredCell& cell, ImportBudget& budget) {
+    if (!budget.Take(sizeof(StoredCell))) {
+        return false;
+    }
     if (!cells.empty()) {
         const StoredCell& last = cells.back();
         sorted_ = sorted_ && (last.row < cell.row || (last.row == cell.row && last.col < cell.col));
     }
     cells.push_back(cell);
     Extend(static_cast<int>(cell.row), cell.col);
+    return true;
 }
 
-void StoredSheet::Finish() {
+bool StoredSheet::Finish(ImportBudget& budget) {
     if (!sorted_) {
         // rows or cells out of order (a file no spreadsheet program writes): the last value
-        // of a place counts
+        // of a place counts.  A stable sort takes a scratch of half the cells.
+        const std::uint64_t scratch = (cells.size() + 1) / 2 * sizeof(StoredCell);
+        if (!budget.Take(scratch)) {
+            return false;
+        }
         std::stable_sort(cells.begin(), cells.end(), [](const StoredCell& a, const StoredCell& b) {
             return a.row != b.row ? a.row < b.row : a.col < b.col;
         });
-        std::vector<StoredCell> unique;
+        budget.Give(scratch);
+        size_t kept = 0;
         for (const StoredCell& c : cells) {
-            if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
-                unique.back() = c;
+            if (kept > 0 && cells[kept - 1].row == c.row && cells[kept - 1].col == c.col) {
+                cells[kept - 1] = c;
             } else {
-                unique.push_back(c);
+                cells[kept++] = c;
             }
         }
-        cells.swap(unique);
+        budget.Give((cells.size() - kept) * sizeof(StoredCell));
+        cells.resize(kept);
         sorted_ = true;
     }
-    cells.shrink_to_fit();
     texts.Squeeze();
+    return true;
 }
 
 QString StoredSheet::CellText(int row, int col, const TextStore& shared, bool date1904) const {

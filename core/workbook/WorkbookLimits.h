@@ -30,9 +30,23 @@ constexpr std::uint64_t kMaxXlsxFileMemory = std::uint64_t{160} << 20;
 // The trees XlsxReader builds (relationships and the workbook part; it streams the styles, the
 // shared strings and the sheets).
 constexpr std::uint64_t kMaxReaderTreeMemory = std::uint64_t{64} << 20;
+// What an import reader (XlsxReader, XlsFile) keeps of one workbook's values, counted as it
+// reads (ImportBudget, CellStore.h) before it allocates: the cells at 16 bytes, the texts at two
+// bytes a character and four for their place (the sheets' own and the shared strings a cell
+// uses), the date kinds of the styles, each sheet's empty store, and while they are held the
+// text being read and a sort's scratch.  A file holds its texts as UTF-8, packed, so without
+// it a file of a megabyte could make the reader keep a gigabyte.  A year of a million voucher
+// lines in ten columns as the voucher list exports them, four of them texts with a summary of
+// 15 to 19 characters of its own on every line (WriteVoucherLines), keeps 221 MiB: 153 MiB of
+// cells and 68 MiB of texts.  256 MiB holds it with room for summaries some 17 characters
+// longer on every line; about where such a sheet's XML reaches kMaxUnpackedTotal too.  The
+// process takes this and what the reader holds beside it: a tag or text of the scanner (at
+// most 64 MiB), and for an .xls the file and its workbook stream, one after the other.
+constexpr std::uint64_t kMaxImportMemory = std::uint64_t{256} << 20;
 // The cells of one workbook, all sheets together (a cell holding only a style counts), and the
-// shared strings: ten million, a million rows of ten columns.
-constexpr std::uint64_t kMaxCells = 10'000'000;
+// shared strings: ten columns of every row a sheet has (10,485,760), so that a million rows of
+// ten columns fit with their heading.
+constexpr std::uint64_t kMaxCells = std::uint64_t{10} << 20;
 // A legacy .xls file, read whole.
 constexpr std::uint64_t kMaxXlsFile = std::uint64_t{512} << 20;
 

@@ -76,6 +76,17 @@ WorkbookError WorkbookError::PartUnreadable(const QString& file, const QString& 
         what + (why.isEmpty() ? QStringLiteral("无法读取") : QStringLiteral("无法读取：") + why)};
 }
 
+WorkbookError WorkbookError::BeyondBudget(const QString& file, const QString& sheet,
+                                          const QString& part) {
+    if (!sheet.isEmpty()) {
+        return SheetUnreadable(file, sheet, ImportBudget::Exceeded());
+    }
+    if (!part.isEmpty()) {
+        return PartUnreadable(file, part, ImportBudget::Exceeded());
+    }
+    return {file, {}, {}, ImportBudget::Exceeded()};
+}
+
 WorkbookError OpenWorkbookFile(QFile& file) {
     const QString path = file.fileName();
     const QFileInfo info(path);

@@ -22,7 +22,7 @@ namespace Xlsx {
 // Why a workbook cannot be read, as a value: the file, the sheet and the cell it concerns when
 // it concerns one, and the reason.  Formatted here and only here, so that every message names
 // the file once:
-//   reason alone            “/a/b.xlsx”：工作簿过大：单元格超过 10000000 个
+//   reason alone            “/a/b.xlsx”：工作簿过大：单元格超过 10485760 个
 //   with the sheet          “/a/b.xlsx”：工作表“凭证”已损坏：行号 … 超出…  (reason "已损坏：…")
 //   with the sheet and cell “/a/b.xlsx”：工作表“凭证”已损坏：单元格“F2”引用的共享字符串“9”不存在
 //                           (a cell is named for damage only; reason "引用的共享字符串“9”不存在")
@@ -68,6 +68,12 @@ struct WorkbookError {
     // when there is more to say:  共享字符串无法读取：工作簿已损坏：部件“…”…
     static WorkbookError PartUnreadable(const QString& file, const QString& what,
                                         const QString& why);
+    // A workbook whose values would take more than an import reader keeps (ImportBudget),
+    // refused where that was found: in the sheet `sheet`, else in the part every sheet draws on
+    // `part` ("共享字符串", "样式"), else (both empty) in the list of sheets:
+    //   工作表“凭证”无法读取：工作簿过大：读入的值超出可用的 256 MB 内存
+    static WorkbookError BeyondBudget(const QString& file, const QString& sheet,
+                                      const QString& part);
 };
 
 // Opens `file` (its name set) to read a workbook: empty, or why it cannot be: it does not

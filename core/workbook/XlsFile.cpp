@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
@@ -190,6 +190,9 @@ private:
             *why = QStringLiteral("复合文件的流声称的大小超出文件");
             return false;
         }
+        // room for the whole stream and its last sector at once: grown a sector at a time, its
+        // buffer would be copied as it grows, holding it twice
+        out->reserve(static_cast<qsizetype>(std::max<qint64>(size, 0)) + sectorSize_);
         std::vector<bool> seen(static_cast<size_t>(sectorCount_));
         while (sector < kMaxRegularSector) {
             const qsizetype at = Offset(sector);
@@ -273,14 +276,15 @@ public:
         return true;
     }
     bool Damaged() const { return damaged_; }
-    // The CONTINUE records that follow, taken; their data in `*parts`.
-    void TakeContinues(std::vector<QByteArray>* parts) {
+    // The CONTINUE records that follow, taken; their data in `*parts`, views into the stream
+    // (a table of shared strings goes on over as many records as it needs, and is not copied).
+    void TakeContinues(std::vector<QByteArrayView>* parts) {
         while (at_ + 4 <= stream_.size() && U16(stream_, at_) == 0x003C) {
             const int length = U16(stream_, at_ + 2);
             if (at_ + 4 + length > stream_.size()) {
                 return;  // Next reports it
             }
-            parts->push_back(stream_.mid(at_ + 4, length));
+            parts->push_back(QByteArrayView(stream_).sliced(at_ + 4, length));
             at_ += 4 + length;
         }
     }
@@ -295,7 +299,7 @@ private:
 // one record into the next, and the characters of a text go on after a new option byte.
 class Pieces {
 public:
-    Pieces(const QByteArray& first, std::vector<QByteArray> more, qsizetype at)
+    Pieces(QByteArrayView first, std::vector<QByteArrayView> more, qsizetype at)
         : first_(first), more_(std::move(more)), at_(at) {}
 
     bool Byte(std::uint8_t* v) {
@@ -376,12 +380,12 @@ public:
     }
 
 private:
-    const QByteArray& Current() const { return piece_ == 0 ? first_ : more_[piece_ - 1]; }
+    QByteArrayView Current() const { return piece_ == 0 ? first_ : more_[piece_ - 1]; }
     // Moves over ended records to a byte; false at the end of the data.
     bool Ready() { return !AtEnd(); }
 
-    const QByteArray& first_;
-    std::vector<QByteArray> more_;
+    QByteArrayView first_;
+    std::vector<QByteArrayView> more_;
     size_t piece_ = 0;
     qsizetype at_ = 0;
 };
@@ -457,6 +461,10 @@ public:
     int damagedSheet = -1;  // the sheet `damage` lies in, when it lies in one
     QString damagedCell;    // the cell of that sheet `damage` concerns, when it concerns one
     bool tooLarge = false;
+    // beyond the budget: in the sheet damagedSheet when it is one, else in the part
+    // `beyondPart` ("共享字符串", "样式") when it is one, else in the list of sheets
+    bool beyondBudget = false;
+    QString beyondPart;
 
     bool Read() {
         RecordReader in(stream_);
@@ -479,7 +487,7 @@ public:
             if (r.type == 0x000A) {
                 break;
             }
-            std::vector<QByteArray> more;
+            std::vector<QByteArrayView> more;
             switch (r.type) {
                 case 0x002F:  // FILEPASS
                     protectedByPassword = true;
@@ -495,6 +503,9 @@ public:
                         return Damage(QStringLiteral("单元格格式记录过短"));
                     }
                     if (xfFormats_.size() < kMaxFormats) {
+                        if (!budget_.Take(sizeof(std::uint16_t))) {
+                            return BeyondBudget(QStringLiteral("样式"));
+                        }
                         xfFormats_.push_back(U16(r.data, 2));
                     }
                     break;
@@ -514,9 +525,15 @@ public:
                     if (!ok) {
                         return Damage(QStringLiteral("数字格式记录已损坏"));
                     }
-                    if (formatCodes_.size() < kMaxFormats) {
-                        formatCodes_[id] = code;
+                    // of a format only what it shows is kept, never its text
+                    if (formatKinds_.empty()) {
+                        if (!budget_.Take(kFormatNumbers)) {
+                            return BeyondBudget(QStringLiteral("样式"));
+                        }
+                        formatKinds_.resize(kFormatNumbers);
                     }
+                    formatKinds_[static_cast<size_t>(id)] =
+                        static_cast<std::uint8_t>(DateFormatKind(-1, code) + 1);
                     break;
                 }
                 case 0x0085: {  // BOUNDSHEET
@@ -534,6 +551,9 @@ public:
                     }
                     if (!ok) {
                         return Damage(QStringLiteral("工作表名称已损坏"));
+                    }
+                    if (!TakeSheet(name.size(), budget_)) {
+                        return BeyondBudget(QString());
                     }
                     names << name;
                     sheetStarts.emplace_back(U32(r.data, 0), r.data.at(5) == 0);
@@ -559,24 +579,36 @@ public:
         sheets_->resize(static_cast<size_t>(names.size()));
         for (size_t s = 0; s < sheetStarts.size(); ++s) {
             // a chart or macro sheet holds no cells: it reads as an empty sheet
+            damagedSheet = static_cast<int>(s);
             if (sheetStarts[s].second && !ReadSheet(sheetStarts[s].first, &(*sheets_)[s])) {
-                damagedSheet = static_cast<int>(s);
                 return false;
             }
-            (*sheets_)[s].Finish();
+            if (!(*sheets_)[s].Finish(budget_)) {
+                return BeyondBudget(QString());
+            }
         }
+        damagedSheet = -1;
         return true;
     }
 
 private:
     static constexpr size_t kMaxFormats = 1000000;
+    // a number format's number is 16 bits
+    static constexpr size_t kFormatNumbers = 65536;
 
     bool Damage(const QString& why) {
         damage = why;
         return false;
     }
+    // Beyond the budget, in `part` when it is one (else in the sheet read or the list of
+    // sheets): false.
+    bool BeyondBudget(const QString& part) {
+        beyondBudget = true;
+        beyondPart = part;
+        return false;
+    }
 
-    bool ReadSharedStrings(const QByteArray& data, std::vector<QByteArray> more) {
+    bool ReadSharedStrings(const QByteArray& data, std::vector<QByteArrayView> more) {
         Pieces p(data, std::move(more), 8);
         const std::uint32_t count = U32(data, 4);  // the unique strings it claims
         QString text;
@@ -589,7 +621,10 @@ private:
             if (!Biff8Text(p, false, &text)) {
                 return Damage(QStringLiteral("共享字符串已损坏"));
             }
-            shared_->Add(text);
+            std::uint32_t index = 0;
+            if (!shared_->Add(text, budget_, &index)) {
+                return BeyondBudget(QStringLiteral("共享字符串"));
+            }
         }
         shared_->Squeeze();
         return true;
@@ -600,9 +635,9 @@ private:
             return 0;
         }
         const int id = xfFormats_[static_cast<size_t>(xf)];
-        const auto code = formatCodes_.find(id);
-        return code != formatCodes_.end() ? DateFormatKind(-1, code->second)
-                                          : DateFormatKind(id, QString());
+        return !formatKinds_.empty() && formatKinds_[static_cast<size_t>(id)] != 0
+                   ? formatKinds_[static_cast<size_t>(id)] - 1
+                   : DateFormatKind(id, QString());
     }
 
     // Counts a cell in its sheet; false when it lies beyond the sheet or the workbook has too
@@ -635,8 +670,7 @@ private:
                     : kind == 3 ? StoredKind::Time
                                 : StoredKind::Number;
         cell.number = value;
-        sheet->Add(cell);
-        return true;
+        return Keep(sheet, cell);
     }
 
     bool AddText(StoredSheet* sheet, int row, int col, const QString& text) {
@@ -647,9 +681,16 @@ private:
         cell.row = static_cast<std::uint32_t>(row + 1);
         cell.col = static_cast<std::uint16_t>(col + 1);
         cell.kind = StoredKind::Text;
-        cell.text = sheet->texts.Add(text);
-        sheet->Add(cell);
-        return true;
+        return KeepText(sheet, text, cell);
+    }
+
+    // Keeps a cell, or a text cell with its text; false when the budget does not give them.
+    bool Keep(StoredSheet* sheet, const StoredCell& cell) {
+        return sheet->Add(cell, budget_) || BeyondBudget(QString());
+    }
+    bool KeepText(StoredSheet* sheet, const QString& text, StoredCell cell) {
+        return (sheet->texts.Add(text, budget_, &cell.text) && sheet->Add(cell, budget_)) ||
+               BeyondBudget(QString());
     }
 
     // A formula whose text result comes in the STRING record after it.
@@ -745,11 +786,9 @@ private:
                 if (!Place(sheet, row, col)) {
                     return false;
                 }
-                if (r.data.at(7) == 0) {
-                    sheet->Add(
-                        CellAt(row, col, r.data.at(6) ? StoredKind::True : StoredKind::False));
-                }
-                return true;
+                return r.data.at(7) != 0 ||
+                       Keep(sheet,
+                            CellAt(row, col, r.data.at(6) ? StoredKind::True : StoredKind::False));
             case 0x0201:  // BLANK: a style alone
                 if (r.data.size() < 6) {
                     return TooShort();
@@ -792,8 +831,7 @@ private:
         }
         StoredCell cell = CellAt(row, col, StoredKind::Shared);
         cell.text = index;
-        sheet->Add(cell);
-        return true;
+        return Keep(sheet, cell);
     }
 
     // LABEL and RSTRING: a cell with its own text.
@@ -830,7 +868,8 @@ private:
         if (type == 0) {
             *pending = PendingText{.awaiting = true, .row = row, .col = col};
         } else if (type == 1) {
-            sheet->Add(CellAt(row, col, r.data.at(8) ? StoredKind::True : StoredKind::False));
+            return Keep(sheet,
+                        CellAt(row, col, r.data.at(8) ? StoredKind::True : StoredKind::False));
         }
         return true;
     }
@@ -838,7 +877,7 @@ private:
     // STRING: the text result of the formula before it (ignored when no formula awaits one).
     bool FormulaTextRecord(RecordReader& in, const Record& r, StoredSheet* sheet,
                            PendingText* pending) {
-        std::vector<QByteArray> more;
+        std::vector<QByteArrayView> more;
         in.TakeContinues(&more);
         if (!pending->awaiting) {
             return true;
@@ -856,10 +895,7 @@ private:
             return Damage(QStringLiteral("公式的文字结果已损坏"));
         }
         // the cell was counted with its formula
-        StoredCell cell = CellAt(pending->row, pending->col, StoredKind::Text);
-        cell.text = sheet->texts.Add(text);
-        sheet->Add(cell);
-        return true;
+        return KeepText(sheet, text, CellAt(pending->row, pending->col, StoredKind::Text));
     }
 
     const QByteArray& stream_;
@@ -867,8 +903,11 @@ private:
     TextStore* shared_;
     bool biff8_ = true;
     int codePage_ = 1252;
-    std::vector<int> xfFormats_;
-    std::map<int, QString> formatCodes_;
+    ImportBudget budget_;
+    std::vector<std::uint16_t> xfFormats_;  // the number format of each cell format
+    // what each number format of the workbook shows (DateFormatKind), plus 1; 0 for a number
+    // none has, and empty while there is none
+    std::vector<std::uint8_t> formatKinds_;
     std::uint64_t cells_ = 0;
 };
 
@@ -908,22 +947,26 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsFile) {
         return failWith(QStringLiteral("工作簿过大：文件超过 %1 MB").arg(kMaxXlsFile >> 20));
     }
-    const QByteArray bytes = file.seek(0) ? file.readAll() : QByteArray();
-    if (file.error() != QFileDevice::NoError) {
-        return failWith(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
-    }
-    CompoundFile compound;
-    QString why;
-    if (!compound.Open(bytes, &why)) {
-        return why.isEmpty() ? fail(notWorkbook) : damaged(why);
-    }
+    // the workbook stream; the file as read and its compound file are let go before the
+    // stream is read, so that what is kept of it and the file are never held together
     QByteArray stream;
-    if (!compound.Stream(QStringLiteral("Workbook"), &stream, &why) && why.isEmpty() &&
-        !compound.Stream(QStringLiteral("Book"), &stream, &why) && why.isEmpty()) {
-        return fail(notWorkbook);
-    }
-    if (!why.isEmpty()) {
-        return damaged(why);
+    {
+        const QByteArray bytes = file.seek(0) ? file.readAll() : QByteArray();
+        if (file.error() != QFileDevice::NoError) {
+            return failWith(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
+        }
+        CompoundFile compound;
+        QString why;
+        if (!compound.Open(bytes, &why)) {
+            return why.isEmpty() ? fail(notWorkbook) : damaged(why);
+        }
+        if (!compound.Stream(QStringLiteral("Workbook"), &stream, &why) && why.isEmpty() &&
+            !compound.Stream(QStringLiteral("Book"), &stream, &why) && why.isEmpty()) {
+            return fail(notWorkbook);
+        }
+        if (!why.isEmpty()) {
+            return damaged(why);
+        }
     }
     WorkbookStream workbook(stream, &sheets_, &shared_);
     if (!workbook.Read()) {
@@ -932,6 +975,10 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
         }
         if (workbook.tooLarge) {
             return failWith(QStringLiteral("工作簿过大：单元格超过 %1 个").arg(kMaxCells));
+        }
+        if (workbook.beyondBudget) {
+            return fail(WorkbookError::BeyondBudget(
+                path, workbook.names.value(workbook.damagedSheet), workbook.beyondPart));
         }
         if (workbook.notWorkbook) {
             return fail(notWorkbook);

@@ -13,6 +13,7 @@
 #include "core/workbook/CellStore.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
+#include "core/workbook/XmlStream.h"
 
 namespace Xlsx {
 
@@ -66,28 +67,6 @@ constexpr double kMmPerInch = 25.4;
 // The largest width and height a sheet may give a column (characters) and a row (points).
 constexpr double kMaxColumnWidth = 255;
 constexpr double kMaxRowHeight = 409;
-
-// "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".
-QString DecodeEscapes(const QString& text) {
-    if (!text.contains(QStringLiteral("_x"))) {
-        return text;
-    }
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                out += QChar(static_cast<char16_t>(code));
-                i += 6;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 // Plain text of a string item (<si> or <is>): its <t>, or the <t> of its runs; phonetic runs
 // (<rPh>) are left out.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,7 +131,8 @@ struct Package {
     zip_t* zip = nullptr;
     std::uint64_t size = 0;  // of the package file
     std::uint64_t treeBudget = kMaxReaderTreeMemory;
-    QString why;  // the reason the last part could not be opened or parsed
+    ImportBudget budget;  // what is kept of the values
+    QString why;          // the reason the last part could not be opened or parsed
 
     WorkbookError Failure(const QString& reason) const { return {path, {}, {}, reason}; }
     WorkbookError NotWorkbook() const { return WorkbookError::NotWorkbook(path, true); }
@@ -158,6 +160,58 @@ struct WorkbookParts {
     QStringList sheetNames;
     QStringList sheets;  // the part of each sheet, in the workbook's order
     bool date1904 = false;
+};
+
+// The text of a value or of a string item as it is read, a piece at a time, before it is kept:
+// its memory is taken from the budget as it grows (the buffer it leaves included, while the
+// new one is filled), so that a text of hundreds of megabytes is refused before it is held.
+class PendingText {
+public:
+    explicit PendingText(ImportBudget& budget) : budget_(budget) {}
+    ~PendingText() { budget_.Give(taken_); }
+    PendingText(const PendingText&) = delete;
+    PendingText& operator=(const PendingText&) = delete;
+
+    // Appends the text the scanner stands at (its references resolved, CDATA as it stands);
+    // false, appending nothing, when the budget does not give the room.
+    [[nodiscard]] bool Append(const XmlStream& xml) {
+        const std::string_view raw = xml.Text();
+        // resolving references never lengthens a text
+        const size_t needed = text_.size() + raw.size();
+        if (needed > text_.capacity()) {
+            const size_t room = std::max(needed, text_.capacity() * 2);
+            if (!budget_.Take(room)) {
+                return false;
+            }
+            text_.reserve(room);
+            budget_.Give(taken_);
+            taken_ = room;
+        }
+        if (xml.TextIsCdata()) {
+            text_.append(raw);
+        } else {
+            AppendDecoded(raw, &text_);
+        }
+        return true;
+    }
+    std::string_view View() const { return text_; }
+    // Empties the text; a large buffer is freed and given back.
+    void Clear() {
+        text_.clear();
+        if (text_.capacity() > kKept) {
+            std::string().swap(text_);
+            budget_.Give(taken_);
+            taken_ = 0;
+        }
+    }
+
+private:
+    // the buffer kept from one text to the next: far above a cell's text
+    static constexpr size_t kKept = 64 * 1024;
+
+    ImportBudget& budget_;
+    std::string text_;
+    std::uint64_t taken_ = 0;  // the buffer's size, taken from the budget
 };
 
 // The package's relationships and the workbook part: which parts hold the workbook, its strings,
@@ -239,7 +293,11 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
     if (!xml) {
         return package.PartFailure();
     }
-    std::map<int, std::uint8_t> kinds;  // of the number formats, by number
+    const WorkbookError beyond =
+        WorkbookError::BeyondBudget(package.path, {}, QStringLiteral("样式"));
+    // of the number formats, by number: what each shows, plus 1 (0 for a number no format of
+    // the workbook has); a byte a number below the highest, a megabyte at most
+    std::vector<std::uint8_t> kinds;
     bool inFormats = false;
     bool inCellFormats = false;
     int depth = 0;  // inside an entry of the cell formats
@@ -271,16 +329,22 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
         } else if (name == "cellXfs") {
             inCellFormats = open;
             depth = 0;
-        } else if (inFormats && name == "numFmt" && kinds.size() < kMaxStyles) {
+        } else if (inFormats && name == "numFmt") {
             std::string_view id;
             std::string_view code;
             unsigned long long number = 0;
             if (xml->Attr("numFmtId", &id) && ParseUInt(id, &number) && number < 1000000 &&
                 xml->Attr("formatCode", &code)) {
+                if (number >= kinds.size()) {
+                    if (!package.budget.Take(number + 1 - kinds.size())) {
+                        return beyond;
+                    }
+                    kinds.resize(number + 1);
+                }
                 std::string decoded;
                 AppendDecoded(code, &decoded);
-                kinds[static_cast<int>(number)] =
-                    static_cast<std::uint8_t>(DateFormatKind(-1, std::string_view(decoded)));
+                kinds[number] =
+                    static_cast<std::uint8_t>(DateFormatKind(-1, std::string_view(decoded)) + 1);
             }
         } else if (inCellFormats && depth == 0 && name == "xf") {
             depth += open;
@@ -292,9 +356,11 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
             if (!xml->Attr("numFmtId", &id) || !ParseUInt(id, &number) || number >= 1000000) {
                 number = 0;
             }
-            const auto kind = kinds.find(static_cast<int>(number));
-            out->push_back(kind != kinds.end()
-                               ? kind->second
+            if (!package.budget.Take(1)) {
+                return beyond;
+            }
+            out->push_back(number < kinds.size() && kinds[number] != 0
+                               ? static_cast<std::uint8_t>(kinds[number] - 1)
                                : static_cast<std::uint8_t>(
                                      DateFormatKind(static_cast<int>(number), std::string_view())));
         } else if (inCellFormats && depth > 0) {
@@ -312,11 +378,14 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part,
     if (!xml) {
         return package.PartFailure();
     }
-    std::string item;
+    const WorkbookError beyond =
+        WorkbookError::BeyondBudget(package.path, {}, QStringLiteral("共享字符串"));
+    PendingText item(package.budget);
     int inItem = 0;
     bool kept = false;  // the item is used: its text is kept
     int skip = 0;       // depth inside a phonetic run or its properties
     bool inText = false;
+    std::uint32_t index = 0;
     for (;;) {
         const XmlStream::Token t = xml->Next();
         if (t == XmlStream::Token::Done && !inItem) {
@@ -331,11 +400,13 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part,
                 if (shared->Count() >= kMaxCells) {
                     return package.TooManyCells();
                 }
-                item.clear();
+                item.Clear();
                 inItem = 1;
                 kept = shared->Count() < used.size() && used[shared->Count()];
                 if (t == XmlStream::Token::Empty) {
-                    shared->Add(QString());
+                    if (!shared->Add(QStringView(), package.budget, &index)) {
+                        return beyond;
+                    }
                     inItem = 0;
                 }
             } else if (inItem && (name == "rPh" || name == "phoneticPr")) {
@@ -345,19 +416,19 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part,
             }
         } else if (t == XmlStream::Token::End) {
             if (name == "si" && inItem) {
-                shared->Add(kept ? DecodeEscapes(QString::fromUtf8(item)) : QString());
+                if (!(kept ? shared->AddXmlText(item.View(), package.budget, &index)
+                           : shared->Add(QStringView(), package.budget, &index))) {
+                    return beyond;
+                }
+                item.Clear();
                 inItem = 0;
             } else if (name == "rPh" || name == "phoneticPr") {
                 skip = std::max(0, skip - 1);
             } else if (name == "t") {
                 inText = false;
             }
-        } else if (inText && !skip && kept) {
-            if (xml->TextIsCdata()) {
-                item.append(xml->Text());
-            } else {
-                AppendDecoded(xml->Text(), &item);
-            }
+        } else if (inText && !skip && kept && !item.Append(*xml)) {
+            return beyond;
         }
     }
     shared->Squeeze();
@@ -385,7 +456,8 @@ public:
           sheetName_(sheetName),
           usedStrings_(usedStrings),
           dateStyles_(dateStyles),
-          cellCount_(cellCount) {}
+          cellCount_(cellCount),
+          value_(package.budget) {}
 
     // Reads the part into `*sheet`; its failure, else empty.
     WorkbookError Read(const QString& part, StoredSheet* sheet) {
@@ -407,12 +479,8 @@ public:
                 return Broken(*xml);
             }
             if (t == XmlStream::Token::Text) {
-                if (inValue_ && !skip_) {
-                    if (xml->TextIsCdata()) {
-                        value_.append(xml->Text());
-                    } else {
-                        AppendDecoded(xml->Text(), &value_);
-                    }
+                if (inValue_ && !skip_ && !value_.Append(*xml)) {
+                    return BeyondBudget();
                 }
                 continue;
             }
@@ -434,11 +502,16 @@ public:
                 return failure;
             }
         }
-        sheet->Finish();
+        if (!sheet->Finish(package_.budget)) {
+            return BeyondBudget();
+        }
         return {};
     }
 
 private:
+    WorkbookError BeyondBudget() const {
+        return WorkbookError::BeyondBudget(package_.path, sheetName_, {});
+    }
     WorkbookError Damaged(const QString& what) const {
         return WorkbookError::SheetDamaged(package_.path, sheetName_, what);
     }
@@ -467,7 +540,7 @@ private:
         } else if (inCell_ && t == XmlStream::Token::Start && name == "v" && !inInline_) {
             inValue_ = true;
             hasValue_ = true;
-            value_.clear();
+            value_.Clear();
         } else if (inCell_ && start && name == "is") {
             inInline_ = t == XmlStream::Token::Start;
             hasValue_ = true;
@@ -536,7 +609,7 @@ private:
         type_ = xml.Attr("t", &v) ? std::string(v) : std::string();
         unsigned long long s = 0;
         style_ = xml.Attr("s", &v) && ParseUInt(v, &s) && s < 1000000 ? static_cast<int>(s) : 0;
-        value_.clear();
+        value_.Clear();
         hasValue_ = false;
         inInline_ = false;
         sheet_->Extend(static_cast<int>(rowNumber_), static_cast<int>(cc));
@@ -552,17 +625,21 @@ private:
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(rowNumber_);
         cell.col = static_cast<std::uint16_t>(cellCol_);
+        const std::string_view value = value_.View();
         if (type_ == "inlineStr" || type_ == "str" || type_ == "d") {
             cell.kind = StoredKind::Text;
-            cell.text = sheet_->texts.Add(DecodeEscapes(QString::fromUtf8(value_)));
+            if (!sheet_->texts.AddXmlText(value, package_.budget, &cell.text)) {
+                return BeyondBudget();
+            }
+            value_.Clear();
         } else if (type_ == "s") {
             unsigned long long index = 0;
             // a table holds no more than kMaxCells items
-            if (!ParseUInt(value_, &index) || index >= kMaxCells) {
+            if (!ParseUInt(value, &index) || index >= kMaxCells) {
                 return MissingSharedString(
                     package_.path, sheetName_, static_cast<int>(rowNumber_),
                     static_cast<int>(cellCol_),
-                    QString::fromUtf8(value_.data(), static_cast<qsizetype>(value_.size())));
+                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
             }
             if (index >= usedStrings_->size()) {
                 usedStrings_->resize(index + 1);
@@ -572,13 +649,13 @@ private:
             cell.text = static_cast<std::uint32_t>(index);
         } else if (type_ == "b") {
             cell.kind =
-                value_.find('1') != std::string::npos ? StoredKind::True : StoredKind::False;
+                value.find('1') != std::string_view::npos ? StoredKind::True : StoredKind::False;
         } else if (type_ == "e") {
             return {};
         } else {
             bool ok = false;
             const double number =
-                QByteArray::fromRawData(value_.data(), static_cast<qsizetype>(value_.size()))
+                QByteArray::fromRawData(value.data(), static_cast<qsizetype>(value.size()))
                     .trimmed()
                     .toDouble(&ok);
             if (!ok || !std::isfinite(number)) {
@@ -593,7 +670,9 @@ private:
                                     : StoredKind::Number;
             cell.number = number;
         }
-        sheet_->Add(cell);
+        if (!sheet_->Add(cell, package_.budget)) {
+            return BeyondBudget();
+        }
         return {};
     }
 
@@ -609,7 +688,7 @@ private:
     unsigned long long cellCol_ = 0;
     std::string type_;
     int style_ = 0;
-    std::string value_;
+    PendingText value_;
     bool inValue_ = false;  // in <v>, or in <t> of an inline string
     bool hasValue_ = false;
     bool inInline_ = false;
@@ -660,6 +739,11 @@ bool XlsxReader::Open(QFile& file, WorkbookError* error) {
     }
     names_ = parts.sheetNames;
     date1904_ = parts.date1904;
+    for (const QString& name : std::as_const(names_)) {
+        if (!TakeSheet(name.size(), package.budget)) {
+            return fail(WorkbookError::BeyondBudget(package.path, {}, {}));
+        }
+    }
     std::vector<std::uint8_t> dateStyles;
     if (!parts.styles.isEmpty()) {
         failure = ReadDateStyles(package, parts.styles, &dateStyles);
@@ -667,13 +751,10 @@ bool XlsxReader::Open(QFile& file, WorkbookError* error) {
     // the sheets first, to know which shared strings their cells use
     std::vector<bool> usedStrings;
     std::uint64_t cellCount = 0;
+    sheets_.reserve(static_cast<size_t>(parts.sheets.size()));
     for (qsizetype index = 0; failure.IsEmpty() && index < parts.sheets.size(); ++index) {
-        StoredSheet sheet;
         SheetScanner scanner(package, names_.at(index), &usedStrings, dateStyles, &cellCount);
-        failure = scanner.Read(parts.sheets.at(index), &sheet);
-        if (failure.IsEmpty()) {
-            sheets_.push_back(std::move(sheet));
-        }
+        failure = scanner.Read(parts.sheets.at(index), &sheets_.emplace_back());
     }
     if (failure.IsEmpty() && !parts.strings.isEmpty()) {
         failure = ReadSharedStrings(package, parts.strings, usedStrings, &shared_);

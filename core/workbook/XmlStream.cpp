@@ -97,24 +97,29 @@ void AppendDecoded(std::string_view raw, std::string* out) {
     }
 }
 
-QString DecodeEscapes(const QString& text) {
-    if (!text.contains(QStringLiteral("_x"))) {
-        return text;
-    }
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+qsizetype DecodeEscapes(QChar* text, qsizetype size) {
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] == u'_' && i + 6 < size && text[i + 1] == u'x' && text[i + 6] == u'_') {
             bool ok = false;
-            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            const uint code = QStringView(text + i + 2, 4).toUInt(&ok, 16);
             if (ok) {
-                out += QChar(static_cast<char16_t>(code));
+                text[out++] = QChar(static_cast<char16_t>(code));
                 i += 6;
                 continue;
             }
         }
-        out += text[i];
+        text[out++] = text[i];
     }
+    return out;
+}
+
+QString DecodeEscapes(const QString& text) {
+    if (!text.contains(QStringLiteral("_x"))) {
+        return text;
+    }
+    QString out = text;
+    out.truncate(DecodeEscapes(out.data(), out.size()));
     return out;
 }
 
@@ -123,7 +128,7 @@ XmlStream::XmlStream(std::unique_ptr<PartReader> part) : part_(std::move(part)) 
 XmlStream::~XmlStream() = default;
 
 const QString& XmlStream::Damage() const {
-    return doctype_.isEmpty() ? part_->Why() : doctype_;
+    return refusal_.isEmpty() ? part_->Why() : refusal_;
 }
 
 bool XmlStream::SkipToEnd() {
@@ -186,7 +191,7 @@ XmlStream::Token XmlStream::Next() {
         if (rest.rfind("<!", 0) == 0) {
             // a document type declaration: no workbook part has one
             if (rest.rfind("<!DOCTYPE", 0) == 0) {
-                doctype_ = DoctypeRefusal(part_->Name());
+                refusal_ = DoctypeRefusal(part_->Name());
             }
             return Token::Broken;
         }
@@ -275,9 +280,10 @@ XmlStream::Token XmlStream::Tag() {
 
 bool XmlStream::Find(size_t from, const char* what, size_t* at) {
     const size_t len = std::strlen(what);
-    size_t searchFrom = from;
+    // where to search from, counted from pos_: a refill moves what is kept to the buffer's start
+    size_t searched = from - pos_;
     for (;;) {
-        const size_t found = buf_.find(what, searchFrom);
+        const size_t found = buf_.find(what, pos_ + searched);
         if (found != std::string::npos) {
             *at = found;
             return true;
@@ -285,11 +291,10 @@ bool XmlStream::Find(size_t from, const char* what, size_t* at) {
         // what was searched need not be searched again, but for a match that a new piece
         // completes
         const size_t tail = buf_.size() >= len ? buf_.size() - len + 1 : 0;
-        const size_t searched = std::max(tail, from) - pos_;
+        searched = std::max(tail, pos_ + searched) - pos_;
         if (!Fill()) {
             return false;
         }
-        searchFrom = pos_ + searched;
     }
 }
 
@@ -300,6 +305,9 @@ bool XmlStream::Fill() {
     buf_.erase(0, pos_);
     pos_ = 0;
     if (buf_.size() > kMaxToken) {
+        refusal_ = QStringLiteral("工作簿过大：部件“%1”中有一个标记或一段文字超过 %2 MB")
+                       .arg(part_->Name())
+                       .arg(kMaxToken >> 20);
         broken_ = true;
         return false;
     }

@@ -26,6 +26,8 @@ void AppendDecoded(std::string_view raw, std::string* out);
 
 // "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".
 QString DecodeEscapes(const QString& text);
+// The same in place, over the `size` characters at `text`: the size they take after.
+qsizetype DecodeEscapes(QChar* text, qsizetype size);
 
 // A pull scanner of one part: tags and texts, read from the package a piece at a time.
 class XmlStream {
@@ -48,8 +50,9 @@ public:
     // Reads the rest of the part unscanned, to its end, where it is checked; false when it is
     // broken.
     bool SkipToEnd();
-    // Why the part is broken when it is not what its entry claims (PartReader), or holds a
-    // document type declaration (DoctypeRefusal): naming it; empty for broken XML.
+    // Why the part is broken when it is not what its entry claims (PartReader), holds a
+    // document type declaration (DoctypeRefusal), or a tag or text longer than the scanner
+    // holds at once (64 MiB: "工作簿过大：…"): naming it; empty for broken XML.
     const QString& Damage() const;
 
 private:
@@ -61,7 +64,7 @@ private:
     bool Fill();
 
     std::unique_ptr<PartReader> part_;
-    QString doctype_;  // the refusal of a document type declaration met
+    QString refusal_;  // a document type declaration met, or a token too long
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;

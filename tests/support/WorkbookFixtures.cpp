@@ -1,5 +1,6 @@
 #include "tests/support/WorkbookFixtures.h"
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <zlib.h>
 
 #include <QFile>
+
+#include "core/workbook/NewWorkbook.h"
 
 namespace TestSupport {
 
@@ -257,6 +260,56 @@ std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts() {
              "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
              "</Relationships>"},
     };
+}
+
+bool WriteVoucherLines(const QString& path, int lines, QString* error) {
+    static const char* const kSummaries[] = {"支付货款", "收到货款",   "报销差旅费", "提取现金",
+                                             "计提工资", "缴纳增值税", "采购材料",   "销售商品"};
+    static const char* const kParties[] = {"甲方公司", "乙方公司", "丙方商行",
+                                           "丁方工厂", "东方集团", "西城分店"};
+    static const char* const kCodes[] = {"1001",     "100201",   "1122", "1403",   "2202",
+                                         "22210101", "66020101", "6001", "660101", "1601"};
+    static const char* const kItems[] = {"财务部", "销售一部", "采购部",   "甲方公司",
+                                         "张三",   "华东区",   "仓库二号", "研发中心"};
+    static const char* const kMakers[] = {"张三", "李四", "王小五", "赵六"};
+    Xlsx::NewWorkbook book;
+    if (!book.StreamTo(path, error)) {
+        return false;
+    }
+    Xlsx::CellStyle amount;
+    amount.numberFormat = Xlsx::kAmountFormat;
+    const int amountStyle = book.AddStyle(amount);
+    Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("凭证"));
+    const QStringList heads{QStringLiteral("年"),           QStringLiteral("月"),
+                            QStringLiteral("日"),           QStringLiteral("凭证号"),
+                            QStringLiteral("摘要"),         QStringLiteral("会计科目代码"),
+                            QStringLiteral("辅助科目名称"), QStringLiteral("借方金额"),
+                            QStringLiteral("贷方金额"),     QStringLiteral("制单人")};
+    for (int c = 0; c < heads.size(); ++c) {
+        sheet.SetText(1, c + 1, heads.at(c));
+    }
+    const int perMonth = std::max(1, (lines + 11) / 12);
+    for (int i = 0; i < lines; ++i) {
+        const int row = i + 2;
+        const int inMonth = i % perMonth;
+        sheet.SetNumber(row, 1, 2024);
+        sheet.SetNumber(row, 2, 1 + i / perMonth);
+        sheet.SetNumber(row, 3, 1 + inMonth * 28 / perMonth);
+        sheet.SetNumber(row, 4, 1 + inMonth / 4);  // four lines a voucher
+        sheet.SetTextUtf8(row, 5,
+                          QByteArray(kSummaries[i % 8]) + kParties[i / 8 % 6] + " 第" +
+                              QByteArray::number(i + 1) + "笔");
+        sheet.SetTextUtf8(row, 6, kCodes[i % 10]);
+        sheet.SetTextUtf8(row, 7, kItems[i / 3 % 8]);
+        const double figure = (static_cast<long long>(i) * 7919 % 10000000) / 100.0;
+        sheet.SetNumber(row, 8, i % 2 == 0 ? figure : 0, amountStyle);
+        sheet.SetNumber(row, 9, i % 2 == 0 ? 0 : figure, amountStyle);
+        sheet.SetTextUtf8(row, 10, kMakers[i / 1000 % 4]);
+        if (row % 4096 == 0) {
+            sheet.ReleaseRowsBefore(row + 1);
+        }
+    }
+    return book.Save(path, error);
 }
 
 QString WriteForeignWorkbook(const QString& path) {

@@ -54,6 +54,14 @@ std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts();
 // "数据" and "Other".  Returns `path`.
 QString WriteForeignWorkbook(const QString& path);
 
+// A year of `lines` voucher lines as the program's voucher list exports them (NewWorkbook,
+// streamed, its texts inline in their cells), in ten columns of what an import reads: 年, 月,
+// 日, 凭证号, 摘要 (one of its own on every line, 15 to 17 characters), 会计科目代码 (as text),
+// 辅助科目名称, 借方金额, 贷方金额 (both written, one of them 0) and 制单人, under a heading row:
+// every line ten cells, four of them texts.  False, with the reason in `*error`, when it cannot
+// be written.
+bool WriteVoucherLines(const QString& path, int lines, QString* error);
+
 // Makes `folder` read-only while it lives.  When the test runs as root, the thread also gives
 // up its right to ignore file permissions (CAP_DAC_OVERRIDE), so the folder is read-only for
 // the code under test too; both come back at the end of the scope.

@@ -118,16 +118,24 @@ QByteArray Biff8SharedStrings(const QStringList& texts, int recordLimit) {
         }
         PutU16(&data, static_cast<unsigned>(text.size()));
         PutU8(&data, wide ? 1 : 0);
-        for (const QChar c : text) {
-            if (data.size() + (wide ? 2 : 1) > recordLimit) {
+        // the characters as many as the record has room for at a time
+        const qsizetype width = wide ? 2 : 1;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype room = (recordLimit - data.size()) / width;
+            if (room <= 0) {
                 flush();
                 PutU8(&data, wide ? 1 : 0);
+                continue;
             }
+            const QStringView part = QStringView(text).mid(at, room);
             if (wide) {
-                PutU16(&data, c.unicode());
+                for (const QChar c : part) {
+                    PutU16(&data, c.unicode());
+                }
             } else {
-                PutU8(&data, c.unicode());
+                data += part.toLatin1();
             }
+            at += part.size();
         }
     }
     flush();
@@ -272,18 +280,20 @@ QByteArray Biff8Workbook(const QByteArray& globals,
 }
 
 QByteArray CompoundFileWith(const QByteArray& stream) {
-    std::vector<QByteArray> sectors;
+    // the sectors after the header, in order: a stream of hundreds of megabytes is copied once
+    QByteArray sectors;
+    sectors.reserve(stream.size() + 4096);
     std::vector<std::uint32_t> fat;
-    auto chain = [&](QByteArray bytes) -> std::uint32_t {
+    auto chain = [&](const QByteArray& bytes) -> std::uint32_t {
         if (bytes.isEmpty()) {
             return kEnd;
         }
-        bytes.append((512 - bytes.size() % 512) % 512, '\0');
-        const auto start = static_cast<std::uint32_t>(sectors.size());
-        const qsizetype count = bytes.size() / 512;
+        const auto start = static_cast<std::uint32_t>(sectors.size() / 512);
+        const qsizetype count = (bytes.size() + 511) / 512;
+        sectors += bytes;
+        sectors.append(count * 512 - bytes.size(), '\0');
         for (qsizetype i = 0; i < count; ++i) {
-            sectors.push_back(bytes.mid(i * 512, 512));
-            fat.push_back(i + 1 < count ? static_cast<std::uint32_t>(sectors.size()) : kEnd);
+            fat.push_back(i + 1 < count ? start + static_cast<std::uint32_t>(i + 1) : kEnd);
         }
         return start;
     };
@@ -320,12 +330,12 @@ QByteArray CompoundFileWith(const QByteArray& stream) {
     qsizetype listSectors = 0;
     for (;;) {
         listSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
-        if (fatSectors * 128 >= static_cast<qsizetype>(sectors.size()) + fatSectors + listSectors) {
+        if (fatSectors * 128 >= sectors.size() / 512 + fatSectors + listSectors) {
             break;
         }
         ++fatSectors;
     }
-    const auto firstFat = static_cast<std::uint32_t>(sectors.size());
+    const auto firstFat = static_cast<std::uint32_t>(sectors.size() / 512);
     const auto firstList = static_cast<std::uint32_t>(firstFat + fatSectors);
     for (qsizetype i = 0; i < fatSectors; ++i) {
         fat.push_back(0xFFFFFFFD);
@@ -368,11 +378,13 @@ QByteArray CompoundFileWith(const QByteArray& stream) {
         SetU32(&header, 0x4C + i * 4,
                i < fatSectors ? firstFat + static_cast<std::uint32_t>(i) : kFree);
     }
-    QByteArray file = header;
-    for (const QByteArray& s : sectors) {
-        file += s;
-    }
-    return file + table + lists;
+    QByteArray file;
+    file.reserve(header.size() + sectors.size() + table.size() + lists.size());
+    file += header;
+    file += sectors;
+    file += table;
+    file += lists;
+    return file;
 }
 
 QByteArray SmallXlsWorkbook(int moreRows) {

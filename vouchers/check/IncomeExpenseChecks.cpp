@@ -234,30 +234,39 @@ bool ClosePzhGaps(PzJcCheckEnv& env, QString* error) {
             env.Yield();
         }
         PzhRenumbering plan;
-        if (!PlanPzhRenumbering(conn, ctx.PzJcYear, m, false, &plan, error)) {
+        if (!PlanPzhRenumbering(conn, ctx.PzJcYear, m, &plan, error)) {
             return false;
         }
-        if (!plan.Unchanged()) {
+        if (!plan.Finished()) {
             months.push_back(std::move(plan));
         }
     }
-    // Written a month a block: as planned, or as the month is under the write lock when another
-    // copy wrote since it was read.
+    // A month at a time, a block of about the piece's time after another: each decided as the
+    // month is under the write lock.  The month's line goes with the block that finishes it.
+    size_t current = 0;
     return PzJcWriteInBlocks(
         env, conn, QStringLiteral("ClosePzhGaps"), months.size(),
         [&](size_t i, QString* why) {
-            switch (WritePzhRenumbering(conn, months[i], why)) {
-                case RenumberResult::Renumbered:
-                    env.Add(QStringLiteral("　☆") + QString::number(months[i].month) +
-                            QStringLiteral("月份的凭证号已经重排。"));
-                    std::vector<PzhChange>().swap(months[i].changes);  // written: let it go
-                    return true;
-                case RenumberResult::Unchanged:
-                    return true;
-                case RenumberResult::Failed:
-                    break;
+            current = i;
+            PzhRenumbering& month = months[i];
+            if (!WritePzhRenumbering(conn, month, env.PieceTime(), why)) {
+                return PzJcPart::Failed;
             }
-            return false;
+            if (!month.Finished()) {
+                return PzJcPart::More;
+            }
+            if (month.Renumbered()) {
+                env.Add(QStringLiteral("　☆") + QString::number(month.month) +
+                        QStringLiteral("月份的凭证号已经重排。"));
+            }
+            return PzJcPart::Made;
         },
-        error, {}, 1);
+        error,
+        [&] {
+            months[current].Committed();
+            if (months[current].Finished()) {
+                months[current] = {};  // written and told: let its plan go
+            }
+        },
+        1);
 }

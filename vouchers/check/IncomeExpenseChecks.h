@@ -13,12 +13,15 @@
 // - ClosePzhGaps numbers the vouchers of each checked month 1, 2, 3, ... in the order of their
 //   numbers, and notes each month it renumbered.  The months' lines are read and their new
 //   numbers planned with no lock held (PlanPzhRenumbering); the months whose numbers change are
-//   then written a month a block (PzJcWriteInBlocks), as planned, or planned again under the
-//   write lock when another copy wrote since (WritePzhRenumbering).
+//   then written through PzJcWriteInBlocks, a busy month in several blocks of about the piece's
+//   time, each leaving every voucher a number of its own (the gap only moves later) and each
+//   decided from the month as it is under the write lock (WritePzhRenumbering).  A month's note
+//   goes with the block that finishes it.
 //
 // Amounts are rounded to cents and written in the general number format.  False, with the
 // reason, when the set's database cannot be read or written; a month renumbered before stays
-// renumbered and keeps its note.
+// renumbered and keeps its note, and the month being written keeps the blocks committed before
+// (its first vouchers renumbered, the gap moved later, which the next check closes).
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -33,6 +34,22 @@ void PzJcCheckEnv::Step() const {
         lastTurn_.restart();
         hooks_.busy();
     }
+}
+
+WorkFailure PzJcCheckEnv::WhileTheWindowTurns(const std::function<void()>& work) const {
+    if (!hooks_.busy) {
+        return RunCaught(work);
+    }
+    const auto turn = [this] {
+        lastTurn_.restart();
+        hooks_.busy();
+    };
+    turn();
+    WorkThread thread(work);
+    if (!thread.Started()) {
+        return RunCaught(work);  // no thread to be had: the work here, without the turns
+    }
+    return thread.Wait(turn);
 }
 
 void PzJcCheckEnv::Yield() const {
@@ -169,22 +186,74 @@ bool PzJcTransaction::Begin(QString* error) {
 
 bool PzJcTransaction::Commit(QString* error) {
     env_.BeforeCommit(check_);
-    const bool committed = tx_ && tx_->Commit();
-    const QString why = tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun");
+    bool committed = false;
+    // The commit syncs the journal and the file (and first waits for other copies' reads to end),
+    // which no turn of the window can interrupt: with the busy hook it runs on a thread of its own
+    // while the window takes its turns, touching nothing else meanwhile.
+    const WorkFailure failure =
+        env_.WhileTheWindowTurns([this, &committed] { committed = tx_ && tx_->Commit(); });
+    const QString why = failure.Failed() ? failure.Text(QStringLiteral("保存检查所做的修改"))
+                        : tx_            ? tx_->ErrorText()
+                                         : QStringLiteral("transaction not begun");
     Ended();
     return committed || PzJcFail(error, why);
 }
 
+namespace {
+
+// The connection's data version (-1 when it cannot be read: the check then waits once).
+qint64 DataVersion(DbConnection& conn) {
+    qint64 version = -1;
+    return ReadDataVersion(conn, &version) ? version : -1;
+}
+
+// Between two blocks of repairs: a copy of this program that waits for the lock polls for it
+// every millisecond, another program through SQLite's own busy wait every 100 ms at most; the next
+// block begins after either has had a chance to take it: 100 ms (the piece's time when shorter),
+// the window taking a turn every tenth of it.  When another copy wrote in that time (it took the
+// lock; a second copy may have looked while it held it), the check waits that long once more.
+void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
+    constexpr int kTurns = 10;
+    const auto turn = std::min(env.PieceTime(), std::chrono::milliseconds(100)) / kTurns;
+    if (turn.count() == 0) {
+        env.Yield();
+        return;
+    }
+    qint64 version = DataVersion(conn);  // as this check's commit left it
+    env.Yield();
+    for (int gaps = 0; gaps < 2; ++gaps) {
+        for (int i = 0; i < kTurns; ++i) {
+            std::this_thread::sleep_for(turn);
+            env.Yield();
+        }
+        const qint64 now = DataVersion(conn);
+        if (now == version) {
+            return;
+        }
+        version = now;
+    }
+}
+
+}  // namespace
+
 bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
                        const std::function<bool(size_t i, QString* error)>& repair, QString* error,
                        const std::function<void()>& committed, size_t mostPerBlock) {
-    for (size_t i = 0; i < count;) {
-        if (i > 0) {
-            // A copy of this program that waits for the lock polls for it every millisecond,
-            // another program through SQLite's own busy wait every 100 ms at most: the next block
-            // begins after either has had a chance to take it.
-            env.Yield();
-            std::this_thread::sleep_for(std::min(env.PieceTime(), std::chrono::milliseconds(100)));
+    return PzJcWriteInBlocks(
+        env, conn, check, count,
+        [&repair](size_t i, QString* why) {
+            return repair(i, why) ? PzJcPart::Made : PzJcPart::Failed;
+        },
+        error, committed, mostPerBlock);
+}
+
+bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+                       const std::function<PzJcPart(size_t i, QString* error)>& repair,
+                       QString* error, const std::function<void()>& committed,
+                       size_t mostPerBlock) {
+    for (size_t i = 0, blocks = 0; i < count; ++blocks) {
+        if (blocks > 0) {
+            LetAWaitingCopyIn(env, conn);
         }
         PzJcTransaction tx(env, conn, check);
         if (!tx.Begin(error)) {
@@ -193,13 +262,20 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
         QElapsedTimer block;
         block.start();
         const size_t first = i;
-        do {
-            if (!repair(i, error)) {
-                return false;
+        for (bool more = true; more;) {
+            switch (repair(i, error)) {
+                case PzJcPart::Failed:
+                    return false;
+                case PzJcPart::More:
+                    more = false;  // the same repair goes on in the next block
+                    break;
+                case PzJcPart::Made:
+                    ++i;
+                    more = i < count && i - first < mostPerBlock &&
+                           block.elapsed() < env.PieceTime().count();
+                    break;
             }
-            ++i;
-        } while (i < count && i - first < mostPerBlock &&
-                 block.elapsed() < env.PieceTime().count());
+        }
         if (!tx.Commit(error)) {
             return false;
         }

@@ -16,6 +16,10 @@
 // only names the rows to look at, so that a change another copy made in between is never written
 // over or merged with.
 //
+// Nor does it keep the window still: the window takes its turns within a check's statements,
+// also while one waits for another copy's lock (BusyTicks.h), and while a commit syncs the journal
+// and the file on a thread of its own.
+//
 // A check's report lines are held until the work they tell of is done: when a check fails, its
 // transaction is rolled back and its lines since the last Flush are dropped, so the report never
 // tells of a repair that was undone.  A check that commits several transactions flushes after
@@ -30,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
 #include "vouchers/check/PzJcContext.h"
 
@@ -54,9 +59,10 @@ struct PzJcHooks {
     // Called when each write transaction of a check has ended (committed or rolled back), with
     // the check's name and how long it held the set's write lock.
     std::function<void(const QString& check, std::chrono::milliseconds held)> writeHeld;
-    // Called while a statement of a check's transaction runs, at most once each `busyEvery`
-    // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
-    // not touch the set's database.
+    // Called while a statement of a check's transaction runs (or waits for another copy's lock),
+    // at most once each `busyEvery` (BusyTicks.h), and while a check's commit runs on a thread of
+    // its own: the window repaints and moves the set's bar within a long check.  It must not touch
+    // the set's database.
     std::function<void()> busy;
     std::chrono::milliseconds busyEvery{150};
     // How long a check works on the set's database at a stretch (a piece of a long read, a block
@@ -84,6 +90,10 @@ public:
     void Step() const;
     // The window's turn, where the check holds no lock of the set's database.
     void Yield() const;
+    // Runs `work` on a thread of its own while the window takes its turns (the busy hook, at
+    // once and about ten times a second), or here without the hook or a thread to be had; how it
+    // ended.  `work` must touch nothing the window's turns touch.
+    WorkFailure WhileTheWindowTurns(const std::function<void()>& work) const;
     std::chrono::milliseconds PieceTime() const { return hooks_.pieceTime; }
     // A switch of cw.ini [RunParams], read now: on when it reads "0" or is missing.
     bool SwitchOn(const QString& key) const;
@@ -171,15 +181,27 @@ private:
 // about that long at most.  `repair(i, error)` makes the i-th of `count` repairs inside the open
 // transaction, deciding it from the rows as they are under the write lock.  After each block has
 // committed, the report lines written so far are handed on (Flush); between two blocks the window
-// takes a turn and the check lets a copy that waits for the lock have it.  False, with the reason,
-// when a block cannot begin, write or commit: that block is undone, the blocks before it stay.
-// `committed`, when given, is called after each block has committed, before its lines are handed
-// on.
+// takes its turns while the check lets a copy that waits for the lock have it.  False, with the
+// reason, when a block cannot begin, write or commit: that block is undone, the blocks before it
+// stay.  `committed`, when given, is called after each block has committed, before its lines are
+// handed on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,
                                      QString* error, const std::function<void()>& committed = {},
                                      size_t mostPerBlock = SIZE_MAX);
+
+// What one call of a repair that may take several blocks did: it is made (the block may take the
+// next), a part of it is written and the block ends there (the repair goes on in the next block,
+// deciding again from the rows as they are then), or it failed.
+enum class PzJcPart { Made, More, Failed };
+// The same for repairs that each leave the data sound after any of their parts, as the gap
+// closing of a busy month written a few thousand vouchers at a time: `repair(i, error)` writes a
+// part of at most about `PieceTime()`.
+[[nodiscard]] bool PzJcWriteInBlocks(
+    PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+    const std::function<PzJcPart(size_t i, QString* error)>& repair, QString* error,
+    const std::function<void()>& committed = {}, size_t mostPerBlock = SIZE_MAX);
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

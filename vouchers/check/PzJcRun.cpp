@@ -29,7 +29,8 @@ QDateTime Now(const PzJcRunHooks& hooks) {
 // One check of the order: when it runs, whether the set's bar steps after it, and the check.
 enum class Gate { Always, Basics, Gaps };
 // What a failure leaves of a check's repairs: nothing (one transaction), the blocks written before
-// it (repairs written in blocks), the months renumbered before it (the gap closing).
+// it (repairs written in blocks), the months renumbered before it and the first vouchers of the
+// month it was writing (the gap closing).
 enum class Undo { Whole, Blocks, Months };
 struct CheckStep {
     Gate gate;
@@ -45,7 +46,7 @@ QString FailureSentence(Undo undo) {
                 "数据检查未能完成：账套“%1”在检查中出错，这一项检查出错之前已完成的修复保留，出错时正在做的修复已撤销。");
         case Undo::Months:
             return QStringLiteral(
-                "数据检查未能完成：账套“%1”在重排凭证号时出错，出错的月份仍是原来的凭证号，已重排的月份见说明。");
+                "数据检查未能完成：账套“%1”在重排凭证号时出错，已重排的月份见说明；出错的月份只重排了前面的一部分凭证，空号移到了后面，凭证号没有重复，再检查一次即可接着重排。");
         case Undo::Whole:
             break;
     }

@@ -22,9 +22,10 @@
 //
 // A check that fails (the set's database cannot be read or written) has its repairs undone and
 // its lines dropped (the voucher check, the month sums and the gap closing, which write their
-// repairs in blocks, the gap closing a month a block, keep the blocks written before the failure,
-// whose lines the report holds); the run stops there and tells the operator which set failed and
-// why, and the report written so far stays.
+// repairs in blocks, keep the blocks written before the failure, whose lines the report holds;
+// the month whose gap closing failed keeps its first vouchers renumbered, the gap moved later);
+// the run stops there and tells the operator which set failed and why, and the report written so
+// far stays.
 //
 // Widget-free: the window passes the ticked sets and the typed period, and takes the report
 // lines and the bar steps through the hooks.

@@ -28,9 +28,8 @@ public:
     PzJcCheckEnv& Env() const { return env_; }
     DbConnection& Conn() const { return conn_; }
     const PzJcContext& Ctx() const { return ctx_; }
-    // The checked period as a condition on pzGL, and the same on pzGL AS b.
+    // The checked period as a condition on pzGL.
     const QString& Period() const { return period_; }
-    const QString& LinePeriod() const { return linePeriod_; }
 
     // Opens `sql` on the check's connection; false, with the reason, when it fails.
     bool Open(std::unique_ptr<DbQuery>& q, const QString& sql, const QVariantList& params,
@@ -63,7 +62,7 @@ private:
     DbConnection& conn_;
     const PzJcContext& ctx_;
     const QString period_;
-    const QString linePeriod_;
+    const QString linePeriod_;  // the same on pzGL AS b, for the one read of the lines
     const bool narrow_;
     LinePass pass_;
     bool passRead_ = false;

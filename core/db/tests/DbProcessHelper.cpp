@@ -22,7 +22,8 @@
 //   hold    <db> <how> <ms>     has the database open as a window does and says "H" (or "X
 //                               <why>"), then waits until a line arrives on its standard input,
 //                               it closes, or the time is up: <how> "idle" reads it once and
-//                               leaves the layer's idle connection; "tx" keeps a transaction open
+//                               leaves the layer's idle connection; "tx" keeps a transaction open;
+//                               "read" keeps a read open (a commit of another copy waits for it)
 //   root    <folder> <ms>       works in the data root <folder> as a running program does (its
 //                               DataRootMark) and says "H" (or "X" when no mark can be kept), then
 //                               waits as "hold" does
@@ -202,6 +203,21 @@ int Hold(const QString& db, const QByteArray& how, int ms) {
         Say(QStringLiteral("H"));
         WaitForInput(ms);
         return 0;
+    }
+    if (how == "read") {
+        // A read transaction holds the database's shared lock until it ends.
+        sqlite3* reader = nullptr;
+        const bool reading = sqlite3_open_v2(QFile::encodeName(db).constData(), &reader,
+                                             SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                             sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master",
+                                          nullptr, nullptr, nullptr) == SQLITE_OK;
+        Say(reading ? QStringLiteral("H")
+                    : QStringLiteral("X ") + QString::fromUtf8(sqlite3_errmsg(reader)));
+        if (reading) {
+            WaitForInput(ms);
+        }
+        sqlite3_close(reader);
+        return reading ? 0 : 1;
     }
     DbConnection conn;
     if (!conn.Open(db)) {

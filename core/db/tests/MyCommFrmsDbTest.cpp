@@ -1,15 +1,23 @@
 // RenumberPzh, its two steps and GetMaxKjdmLen on small account-set databases.
 
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteCallback.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/QtPrinters.h"
 
@@ -119,31 +127,98 @@ TEST_F(RenumberPzhTest, AFailureMidwayLeavesTheMonthUnchanged) {
     EXPECT_EQ(Numbers(db, 2024, 3), (std::map<qint64, int>{{1, 2}, {2, 3}, {3, 5}, {4, 6}}));
 }
 
+// While it lives, runs `sql` through a connection of its own once, when a statement of `conn`
+// whose text begins with `statement` has ended (its read lock let go), as another program copy
+// would write at that moment.
+class WriteWhenAStatementEnds {
+public:
+    WriteWhenAStatementEnds(DbConnection& conn, const char* statement, QString sql)
+        : db_(conn.State()->db),
+          statement_(statement),
+          sql_(std::move(sql)),
+          file_(conn.FileName()) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_PROFILE, DbDetail::Caught<Ended>, this);
+    }
+    ~WriteWhenAStatementEnds() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    WriteWhenAStatementEnds(const WriteWhenAStatementEnds&) = delete;
+    WriteWhenAStatementEnds& operator=(const WriteWhenAStatementEnds&) = delete;
+    bool Written() const { return written_; }
+
+private:
+    static int Ended(unsigned, void* self, void* stmt, void*) noexcept {
+        auto* me = static_cast<WriteWhenAStatementEnds*>(self);
+        const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (me->written_ || text == nullptr ||
+            std::strncmp(text, me->statement_, std::strlen(me->statement_)) != 0) {
+            return 0;
+        }
+        sqlite3* other = nullptr;
+        me->written_ = sqlite3_open_v2(QFile::encodeName(me->file_).constData(), &other,
+                                       SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(other, me->sql_.toUtf8().constData(), nullptr, nullptr,
+                                    nullptr) == SQLITE_OK;
+        sqlite3_close(other);
+        return 0;
+    }
+    sqlite3* db_;
+    const char* statement_;
+    QString sql_;
+    QString file_;
+    bool written_ = false;
+};
+
+// The month's vouchers by number: for each number, the days and the line IDs that carry it (two
+// days under one number are two vouchers sharing it).
+std::map<int, std::pair<std::set<int>, std::set<qint64>>> VouchersByNumber(const QString& db) {
+    std::unique_ptr<DbQuery> q;
+    EXPECT_TRUE(OpenQuery(
+        q, db, QStringLiteral("select ID, day, pzh from pzGL where year = 2024 and month = 3")));
+    std::map<int, std::pair<std::set<int>, std::set<qint64>>> vouchers;
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto& voucher = vouchers[q->AsInt(QStringLiteral("pzh"))];
+        voucher.first.insert(q->AsInt(QStringLiteral("day")));
+        voucher.second.insert(q->AsInt64(QStringLiteral("ID")));
+    }
+    return vouchers;
+}
+
 // Planned with no transaction open, written inside one: as planned, or, when another connection
-// wrote in between, as the month is then.
+// wrote in between (also while the plan read the month), as the month is then.
 TEST(RenumberPzh, TheTwoStepsRenumberTheMonthAsItIsWhenWritten) {
     const struct {
         const char* label;
-        const char* between;  // what another connection writes between the two steps
-        RenumberResult result;
+        const char* between;  // what another connection writes
+        const char* when;     // after the plan's statement that begins so; between the two steps
+                              // when null
+        bool renumbered;
         std::map<qint64, int> numbers;
     } cases[] = {
-        {"nothing", nullptr, RenumberResult::Renumbered, {{1, 1}, {2, 2}, {3, 3}}},
+        {"nothing", nullptr, nullptr, true, {{1, 1}, {2, 2}, {3, 3}}},
         {"a voucher saved into the month",
          "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 3, 9, 9)",
-         RenumberResult::Renumbered,
+         nullptr,
+         true,
          {{1, 1}, {2, 2}, {3, 3}, {10, 4}}},
-        {"a voucher deleted",
-         "DELETE FROM pzGL WHERE ID = 2",
-         RenumberResult::Renumbered,
-         {{1, 1}, {3, 2}}},
+        {"a voucher saved as the plan's read of the lines ends",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 3, 9, 9)",
+         "select ID, day, pzh from pzGL",
+         true,
+         {{1, 1}, {2, 2}, {3, 3}, {10, 4}}},
+        {"a voucher saved as the plan's read of the data version ends",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 3, 9, 9)",
+         "PRAGMA data_version",
+         true,
+         {{1, 1}, {2, 2}, {3, 3}, {10, 4}}},
+        {"a voucher deleted", "DELETE FROM pzGL WHERE ID = 2", nullptr, true, {{1, 1}, {3, 2}}},
         {"the gaps closed",
          "UPDATE pzGL SET pzh = ID WHERE month = 3",
-         RenumberResult::Unchanged,
+         nullptr,
+         false,
          {{1, 1}, {2, 2}, {3, 3}}},
         {"a voucher saved into another month",
          "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 5, 9, 9)",
-         RenumberResult::Renumbered,
+         nullptr,
+         true,
          {{1, 1}, {2, 2}, {3, 3}}},
     };
     for (const auto& c : cases) {
@@ -155,15 +230,24 @@ TEST(RenumberPzh, TheTwoStepsRenumberTheMonthAsItIsWhenWritten) {
         ASSERT_TRUE(conn.Open(db));
         PzhRenumbering plan;
         QString error;
-        ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error)) << error.toStdString();
-        EXPECT_EQ(plan.changes.size(), 3U);
-        if (c.between != nullptr) {
+        {
+            std::optional<WriteWhenAStatementEnds> during;
+            if (c.when != nullptr) {
+                during.emplace(conn, c.when, QString::fromLatin1(c.between));
+            }
+            ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, &plan, &error)) << error.toStdString();
+            EXPECT_TRUE(!during || during->Written());
+        }
+        if (c.between != nullptr && c.when == nullptr) {
             ASSERT_TRUE(ExecSql(db, QString::fromLatin1(c.between), {}, &error))
                 << error.toStdString();
         }
         DbTransaction tx(conn);
         ASSERT_TRUE(tx.IsActive());
-        EXPECT_EQ(WritePzhRenumbering(conn, plan, &error), c.result) << error.toStdString();
+        EXPECT_TRUE(WritePzhRenumbering(conn, plan, std::chrono::hours(1), &error))
+            << error.toStdString();
+        EXPECT_TRUE(plan.Finished());
+        EXPECT_EQ(plan.Renumbered(), c.renumbered);
         ASSERT_TRUE(tx.Commit());
         EXPECT_EQ(Numbers(db, 2024, 3), c.numbers);
         EXPECT_EQ(Numbers(db, 2024, 4), (std::map<qint64, int>{{99, 7}}));
@@ -176,11 +260,100 @@ TEST(RenumberPzh, TheTwoStepsRenumberTheMonthAsItIsWhenWritten) {
     ASSERT_TRUE(conn.Open(db));
     PzhRenumbering plan;
     QString error;
-    ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error)) << error.toStdString();
-    EXPECT_EQ(WritePzhRenumbering(conn, plan, &error), RenumberResult::Failed);
+    ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, &plan, &error)) << error.toStdString();
+    EXPECT_FALSE(WritePzhRenumbering(conn, plan, std::chrono::hours(1), &error));
     DbTransaction tx(conn);
     ASSERT_TRUE(tx.IsActive());
-    EXPECT_FALSE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error));
+    EXPECT_FALSE(PlanPzhRenumbering(conn, 2024, 3, &plan, &error));
+}
+
+// Written a voucher a piece, each piece its own transaction, with another connection writing after
+// the first: after every piece each voucher keeps its lines together and a number no other voucher
+// carries, and the month ends numbered 1, 2, 3, ... in the order of the numbers as they were
+// under the write lock.  A piece that did not commit is planned again.
+TEST(RenumberPzh, AMonthWrittenInPiecesKeepsEveryVoucherApartAfterEachPiece) {
+    // Four vouchers numbered 2, 4, 5 and 8.
+    const QString fourVouchers =
+        Lines({{1, 5, 2}, {2, 5, 2}, {3, 6, 4}, {4, 7, 5}, {5, 7, 5}, {6, 8, 8}});
+    const struct {
+        const char* label;
+        const char* between;  // after the first piece committed; nothing when null
+        bool rolledBack;      // the first piece's transaction rolled back, not committed
+        std::map<qint64, int> numbers;
+        QString month = QString();  // the four vouchers when empty
+    } cases[] = {
+        {"nothing", nullptr, false, {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}}},
+        {"a voucher saved after the last number",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (20, 2024, 3, 9, 9)",
+         false,
+         {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {20, 5}}},
+        {"a voucher saved into the gap the first piece left",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (20, 2024, 3, 9, 3)",
+         false,
+         {{1, 1}, {2, 1}, {20, 2}, {3, 3}, {4, 4}, {5, 4}, {6, 5}}},
+        {"a voucher deleted",
+         "DELETE FROM pzGL WHERE ID IN (4, 5)",
+         false,
+         {{1, 1}, {2, 1}, {3, 2}, {6, 3}}},
+        {"a voucher saved under a number taken on another day",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (20, 2024, 3, 3, 4)",
+         false,
+         {{1, 1}, {2, 1}, {20, 2}, {3, 3}, {4, 4}, {5, 4}, {6, 5}}},
+        {"the month renumbered whole",
+         "UPDATE pzGL SET pzh = 10 - pzh WHERE year = 2024 AND month = 3",
+         false,
+         {{6, 1}, {4, 2}, {5, 2}, {3, 3}, {1, 4}, {2, 4}}},
+        {"the first piece rolled back",
+         nullptr,
+         true,
+         {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}}},
+        // Two vouchers numbered 1 on days 5 and 6: the second and the one numbered 2 after it
+        // rise, and are written in one piece.
+        {"numbers that rise",
+         nullptr,
+         false,
+         {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}},
+         Lines({{1, 5, 1}, {2, 6, 1}, {3, 7, 2}, {4, 8, 4}, {5, 9, 9}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DbTest::DataFolder folder;
+        const QString db = folder.MakeDb(QStringLiteral("cw1.mdb"), DbSchema::DbKind::AccountSet,
+                                         c.month.isEmpty() ? fourVouchers : c.month);
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(db));
+        PzhRenumbering plan;
+        QString error;
+        ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, &plan, &error)) << error.toStdString();
+        int pieces = 0;
+        while (!plan.Finished()) {
+            ASSERT_LT(pieces, 10);
+            {
+                DbTransaction tx(conn);
+                ASSERT_TRUE(tx.IsActive());
+                ASSERT_TRUE(WritePzhRenumbering(conn, plan, std::chrono::milliseconds(0), &error))
+                    << error.toStdString();
+                if (pieces == 0 && c.rolledBack) {
+                    tx.Rollback();
+                } else {
+                    ASSERT_TRUE(tx.Commit());
+                    plan.Committed();
+                }
+            }
+            ++pieces;
+            for (const auto& [number, voucher] : VouchersByNumber(db)) {
+                EXPECT_EQ(voucher.first.size(), 1U) << "two vouchers numbered " << number;
+            }
+            if (pieces == 1 && c.between != nullptr) {
+                ASSERT_TRUE(ExecSql(db, QString::fromLatin1(c.between), {}, &error))
+                    << error.toStdString();
+            }
+        }
+        EXPECT_GE(pieces, 2);
+        EXPECT_TRUE(plan.Renumbered());
+        EXPECT_EQ(Numbers(db, 2024, 3), c.numbers);
+        EXPECT_EQ(Numbers(db, 2024, 4), (std::map<qint64, int>{{99, 7}}));
+    }
 }
 
 TEST_F(RenumberPzhTest, AMissingDatabaseFails) {

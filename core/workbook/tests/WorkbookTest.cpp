@@ -26,11 +26,13 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/CellStore.h"
 #include "core/workbook/FormulaShift.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "core/workbook/XlsxReader.h"
+#include "core/workbook/XmlStream.h"
 #include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -235,6 +237,72 @@ TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
     EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
     EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
     EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
+}
+
+// ---- the import readers' store
+
+// A text an .xlsx holds goes into the store as Qt converts UTF-8 and the workbook's escapes
+// resolve, however broken its bytes; a text the budget cannot hold leaves the store and the
+// budget as they were.
+TEST(CellStoreTest, ATextIsKeptAsItReadsOrNotAtAll) {
+    const struct {
+        const char* label;
+        QByteArray utf8;
+    } cases[] = {
+        {"a byte order mark first",
+         "\xEF\xBB\xBF"
+         "摘要"},
+        {"a byte order mark within", "摘\xEF\xBB\xBF要"},
+        {"a sequence cut at the end", "摘要\xE8\xA6"},
+        {"a sequence cut within", "摘\xE8\xA6要"},
+        {"a surrogate written in UTF-8",
+         "a\xED\xA0\x80"
+         "b"},
+        {"an overlong slash",
+         "a\xC0\xAF"
+         "b"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"bytes that begin nothing", "\x80\xBF\xFE\xFF"},
+        {"a character beyond the first plane", "\xF0\x9F\x98\x80"},
+        {"escapes", "a_x000D_b_x005F_x000A_c"},
+        {"an escaped pair of surrogates", "_xD83D__xDE00_"},
+        {"escapes cut short", "_x00_x000_x"},
+        {"the empty text", ""},
+    };
+    TextStore store;
+    ImportBudget budget;
+    std::vector<std::pair<std::uint32_t, QString>> kept;
+    for (const auto& c : cases) {
+        std::uint32_t index = 0;
+        ASSERT_TRUE(
+            store.AddXmlText(std::string_view(c.utf8.constData(), c.utf8.size()), budget, &index))
+            << c.label;
+        const QString expected = DecodeEscapes(QString::fromUtf8(c.utf8));
+        EXPECT_EQ(store.At(index), expected) << c.label;
+        kept.emplace_back(index, expected);
+    }
+    EXPECT_EQ(store.At(0), QStringLiteral("摘要"));
+    EXPECT_EQ(store.At(1), QStringLiteral("摘\uFEFF要"));
+    EXPECT_EQ(store.At(9), QStringLiteral("a\rb_x000A_c"));
+    // texts that do not fit: the store keeps what it had, the budget what it had left
+    ImportBudget tight(100);
+    TextStore small;
+    std::uint32_t first = 0;
+    ASSERT_TRUE(small.Add(QStringLiteral("现金"), tight, &first));
+    const std::uint64_t left = tight.Left();
+    const QByteArray large(60, 'x');
+    std::uint32_t index = 0;
+    EXPECT_FALSE(
+        small.AddXmlText(std::string_view(large.constData(), large.size()), tight, &index));
+    EXPECT_FALSE(small.Add(QString::fromLatin1(large), tight, &index));
+    EXPECT_EQ(tight.Left(), left);
+    EXPECT_EQ(small.Count(), 1u);
+    EXPECT_EQ(small.At(first), QStringLiteral("现金"));
+    // each text as it was added, the others after it
+    ASSERT_EQ(store.Count(), kept.size());
+    for (const auto& [at, text] : kept) {
+        EXPECT_EQ(store.At(at), text) << at;
+    }
 }
 
 // ---- new workbooks
@@ -776,6 +844,32 @@ protected:
         return path;
     }
 
+    // A package of one sheet whose data is `rows`, beside shared strings of the items `items`,
+    // written as `name` in the folder (over what it held): its path.
+    QString SheetPackage(const QString& name, const QByteArray& rows, const QByteArray& items) {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        auto parts = TestSupport::OneSheetPackageParts();
+        for (auto& [part, bytes] : parts) {
+            if (part == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                bytes.replace(
+                    QByteArray("</Relationships>"),
+                    QByteArray("<Relationship Id=\"rId2\" Type=\"" + rel +
+                               "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"));
+            }
+        }
+        parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                           "<sst xmlns=\"" + main + "\">" + items + "</sst>");
+        parts.emplace_back(
+            QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>");
+        const QString path = dir_.Path(name);
+        QFile::remove(path);
+        EXPECT_TRUE(TestSupport::WritePackage(path, parts)) << name.toStdString();
+        return path;
+    }
+
     ScratchDir dir_;
 };
 
@@ -1090,8 +1184,6 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
 // taken as it stands, in both readers alike; a value written over one held in pieces is the new
 // value alone, and a shared formula held in pieces moves whole to the cells that share it.
 TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
-    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const struct {
         const char* label;
         QByteArray cell;  // A1
@@ -1108,27 +1200,11 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
         {"a shared string's index in pieces", "<c r=\"A1\" t=\"s\"><v><!--x-->1</v></c>", "1,000"},
         {"a boolean after a comment", "<c r=\"A1\" t=\"b\"><v><!--x-->1</v></c>", "TRUE"},
     };
-    auto parts = TestSupport::OneSheetPackageParts();
-    for (auto& [name, bytes] : parts) {
-        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
-            const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
-                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-            bytes.replace(QByteArray("</Relationships>"), QByteArray(strings + "</Relationships>"));
-        }
-    }
-    parts.emplace_back(
-        QStringLiteral("xl/sharedStrings.xml"),
-        "<sst xmlns=\"" + main +
-            "\"><si><t>收入<![CDATA[支出]]></t></si><si><r><t>1,</t></r><r><t>0<!--x-->"
-            "00</t></r></si></sst>");
+    const QByteArray items =
+        "<si><t>收入<![CDATA[支出]]></t></si><si><r><t>1,</t></r><r><t>0<!--x-->00</t></r></si>";
     for (const auto& c : cases) {
-        auto package = parts;
-        package.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
-                             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + c.cell +
-                                 "</row></sheetData></worksheet>");
-        const QString path = dir_.Path(QStringLiteral("pieces.xlsx"));
-        QFile::remove(path);
-        ASSERT_TRUE(TestSupport::WritePackage(path, package)) << c.label;
+        const QString path =
+            SheetPackage(QStringLiteral("pieces.xlsx"), "<row r=\"1\">" + c.cell + "</row>", items);
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
@@ -1139,15 +1215,12 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
     }
 
     // written over: the new value alone; a shared formula in pieces moves to its other cell whole
-    auto package = parts;
-    package.emplace_back(
-        QStringLiteral("xl/worksheets/sheet1.xml"),
-        "<worksheet xmlns=\"" + main +
-            "\"><sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1<!--x-->*2"
-            "</f><v>1<!--x-->2</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v>"
-            "</c></row><row r=\"3\"><c r=\"A3\"><v>7<![CDATA[8]]></v></c></row></sheetData></worksheet>");
-    const QString path = dir_.Path(QStringLiteral("written.xlsx"));
-    ASSERT_TRUE(TestSupport::WritePackage(path, package));
+    const QString path = SheetPackage(
+        QStringLiteral("written.xlsx"),
+        "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1<!--x-->*2</f><v>1<!--x-->2"
+        "</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row><row "
+        "r=\"3\"><c r=\"A3\"><v>7<![CDATA[8]]></v></c></row>",
+        items);
     XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
@@ -1165,6 +1238,48 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
     ASSERT_NE(reader, nullptr) << error.toStdString();
     EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("5"));
     EXPECT_EQ(reader->CellText(0, 3, 1), QStringLiteral("6"));
+}
+
+// The import reader's scanner unpacks a part a piece at a time: a text, comment or CDATA longer
+// than a piece, coming after another long one, is read to its own end, in both readers alike.
+TEST_F(PatchTest, TextsLongerThanAPieceOfThePartReadWholeInBothReaders) {
+    const QByteArray x(600000, 'x');
+    const QByteArray y(600000, 'y');
+    const QByteArray longA1 = "<c r=\"A1\" t=\"inlineStr\"><is><t>" + x + "</t></is></c>";
+    const struct {
+        const char* label;
+        QByteArray cells;  // of row 1
+        QByteArray a1;
+        QByteArray b1;
+    } cases[] = {
+        {"two inline strings side by side",
+         longA1 + "<c r=\"B1\" t=\"inlineStr\"><is><t>" + y + "</t></is></c>", x, y},
+        {"a shared string of long runs and one after it",
+         "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>", x + y + x, "末"},
+        {"a value after a long comment",
+         longA1 + "<c r=\"B1\"><v>1<!--" + QByteArray(600000, ' ') + "-->2</v></c>", x, "12"},
+        {"a long CDATA after a long text",
+         longA1 + "<c r=\"B1\" t=\"str\"><v><![CDATA[" + y + "]]></v></c>", x, y},
+    };
+    const QByteArray items = "<si><r><t>" + x + "</t></r><r><t>" + y + "</t></r><r><t>" + x +
+                             "</t></r></si><si><t>末</t></si>";
+    for (const auto& c : cases) {
+        const QString path =
+            SheetPackage(QStringLiteral("long.xlsx"),
+                         "<row r=\"1\">" + c.cells + "<c r=\"C1\"><v>5</v></c></row>", items);
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        const QString expected[] = {QString::fromUtf8(c.a1), QString::fromUtf8(c.b1),
+                                    QStringLiteral("5")};
+        for (int col = 1; col <= 3; ++col) {
+            EXPECT_EQ(book.CellText(0, 1, col), expected[col - 1]) << c.label << ", " << col;
+            EXPECT_EQ(reader->CellText(0, 1, col), expected[col - 1]) << c.label << ", " << col;
+        }
+        EXPECT_EQ(reader->UsedRange(0), (CellRange{1, 1, 1, 3})) << c.label;
+    }
 }
 
 // Both readers find a package's parts through its relationships, one rule for both: a target
@@ -1539,6 +1654,53 @@ const char kTebibytePart[] =
     "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00"
     "\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
     "\x00\x00\x00\x00\x01\x00\x01\x00\x4d\x00\x00\x00\x4f\x00\x00\x00\x00\x00";
+
+// Rows out of order (no spreadsheet program writes them, a hand-made file may) read in order
+// through both import readers, the last value of a place counting.
+TEST_F(DamagedWorkbookTest, RowsOutOfOrderReadInOrderTheLastValueOfAPlaceCounting) {
+    using namespace TestSupport;
+    const struct {
+        const char* label;
+        QString path;
+        CellRange used;
+        std::vector<std::tuple<int, int, const char*>> cells;  // row, column, text
+    } cases[] = {
+        {"rows backwards",
+         SheetWith(QStringLiteral("backwards.xlsx"),
+                   "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\">"
+                   "<v>2</v></c></row><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" "
+                   "t=\"inlineStr\"><is><t>甲</t></is></c></row>"),
+         {1, 1, 3, 2},
+         {{1, 1, "1"}, {1, 2, "甲"}, {2, 1, "2"}, {3, 1, "3"}, {2, 2, ""}}},
+        {"a row written twice",
+         SheetWith(QStringLiteral("twice.xlsx"),
+                   "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>甲"
+                   "</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c></row><row r=\"1\">"
+                   "<c r=\"B1\" t=\"inlineStr\"><is><t>乙</t></is></c></row>"),
+         {1, 1, 2, 2},
+         {{1, 1, "1"}, {1, 2, "乙"}, {2, 1, "3"}}},
+        {"an .xls, rows backwards and a cell written twice",
+         dir_.WriteFile(
+             QStringLiteral("backwards.xls"),
+             CompoundFileWith(Biff8Workbook(
+                 Biff8Globals(),
+                 {{QStringLiteral("S"),
+                   BiffNumber(2, 0, 15, 3) + BiffLabel(0, 1, 15, QStringLiteral("甲")) +
+                       BiffNumber(0, 0, 15, 1) + BiffLabel(0, 1, 15, QStringLiteral("乙"))}}))),
+         {1, 1, 3, 2},
+         {{1, 1, "1"}, {1, 2, "乙"}, {3, 1, "3"}, {2, 1, ""}}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(c.path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(reader->UsedRange(0), c.used) << c.label;
+        for (const auto& [row, col, text] : c.cells) {
+            EXPECT_EQ(reader->CellText(0, row, col), QString::fromUtf8(text))
+                << c.label << ", " << CellRefText(row, col).toStdString();
+        }
+    }
+}
 
 TEST_F(DamagedWorkbookTest, APartClaimingMoreThanItsDataCanHoldIsRefused) {
     const QString path = dir_.WriteFile(QStringLiteral("fuzz.xlsx"),
@@ -2252,7 +2414,7 @@ TEST_F(WorkbookLimitsTest, WorkbooksBeyondTheLimitsAreRefusedBeforeTheyAreRead) 
         // 17.5 million cells in 70 MB: more cells than an import takes, and a tree of more
         // than 1 GiB
         {"17.5 million cells", Package(QStringLiteral("cells.xlsx"), 1, Rows(styleOnly, 1070)),
-         "单元格超过 10000000 个", "读入后约占"},
+         "单元格超过 10485760 个", "读入后约占"},
         // a part that unpacks to twice what it claims
         {"a part larger than it claims",
          Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏", "无法读取"},

@@ -248,8 +248,8 @@ TEST_F(XlsFileTest, EveryOneByteChangeAndEveryCutIsReadOrRefused) {
 }
 
 TEST_F(XlsFileTest, AWorkbookOfMoreCellsThanTheLimitIsRefused) {
-    // a MULBLANK claims 4,000 cells of a row in 8,000 bytes: 2,600 rows of them pass the limit
-    // with a file of about 21 MB
+    // a MULBLANK claims 4,000 cells of a row in 8,000 bytes: 2,700 rows of them pass the limit
+    // with a file of about 22 MB
     QByteArray row(6 + 2 * 4000 + 2, '\0');
     QByteArray sheet;
     const int rows = static_cast<int>(kMaxCells / 4000) + 100;
@@ -262,7 +262,8 @@ TEST_F(XlsFileTest, AWorkbookOfMoreCellsThanTheLimitIsRefused) {
     EXPECT_EQ(Read(CompoundFileWith(Biff8Workbook(Biff8Globals(), {{QStringLiteral("S"), sheet}})),
                    &error),
               nullptr);
-    EXPECT_TRUE(error.contains(QStringLiteral("单元格超过 10000000 个"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("单元格超过 %1 个").arg(kMaxCells)))
+        << error.toStdString();
 }
 
 }  // namespace

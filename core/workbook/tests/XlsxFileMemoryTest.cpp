@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "core/workbook/CellStore.h"
 #include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
@@ -25,6 +27,7 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
+#include "tests/support/XlsFixtures.h"
 
 namespace {
 
@@ -111,7 +114,8 @@ protected:
     }
 
     // A package of the sheets "凭证", "S2", "S3"... holding `sheets`, the parts `extra` beside
-    // them and, when `strings` is given, a shared strings part of `items` items `strings`.
+    // them (the shared strings among them when one is "xl/sharedStrings.xml") and, when
+    // `strings` is given, a shared strings part of `items` items `strings`.
     QString Book(const QString& name, const std::vector<SheetData>& sheets,
                  const std::vector<RepeatedEntry>& extra = {},
                  const QByteArray& strings = QByteArray(), qint64 items = 0) const {
@@ -150,9 +154,15 @@ protected:
                          {},
                          0,
                          {}});
-        if (!strings.isEmpty()) {
+        const bool stringsAmongExtra =
+            std::any_of(extra.begin(), extra.end(), [](const RepeatedEntry& part) {
+                return part.name == QStringLiteral("xl/sharedStrings.xml");
+            });
+        if (!strings.isEmpty() || stringsAmongExtra) {
             rels += QByteArray("<Relationship Id=\"rId0\" Type=\"") + kRel +
                     "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        }
+        if (!strings.isEmpty()) {
             parts.push_back({QStringLiteral("xl/sharedStrings.xml"),
                              QByteArray("<sst xmlns=\"") + kMain + "\">", strings.repeated(1000),
                              items / 1000, "</sst>"});
@@ -176,6 +186,10 @@ protected:
     long Taken(const Reading& reading) const { return reading.peakKb - idle_.peakKb; }
 
     static constexpr long kLimitKb = static_cast<long>(kMaxXlsxFileMemory >> 10);
+    static constexpr long kImportBudgetKb = static_cast<long>(kMaxImportMemory >> 10);
+    // what the import reader holds beside what its budget counts: the zip library's and the
+    // scanner's buffers, the bookkeeping of the blocks it keeps cells and texts in
+    static constexpr long kBesideBudgetKb = 16 * 1024;
 
     ScratchDir dir_;
     Reading idle_;
@@ -518,6 +532,170 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsWhatItsCellsUseWithinTheLimit) {
     ASSERT_NE(strings, nullptr) << error.toStdString();
     EXPECT_EQ(strings->CellText(0, 1000, 1), QString(85, u's'));
     EXPECT_EQ(strings->CellText(0, 1000, 2), QString(85, u's'));
+}
+
+// A package whose workbook part lists `count` sheets, every one the same part: a sheet of one
+// cell.
+QString SheetsOfOnePart(const ScratchDir& dir, const QString& name, int count) {
+    std::vector<RepeatedEntry> parts;
+    for (const auto& [part, content] : TestSupport::OneSheetPackageParts()) {
+        if (part == QStringLiteral("xl/workbook.xml")) {
+            parts.push_back(
+                {part,
+                 QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>",
+                 "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>", count, "</sheets></workbook>"});
+        } else {
+            parts.push_back({part, content, {}, 0, {}});
+        }
+    }
+    parts.push_back({QStringLiteral("xl/worksheets/sheet1.xml"),
+                     QByteArray("<worksheet xmlns=\"") + kMain +
+                         "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                         "</sheetData></worksheet>",
+                     {},
+                     0,
+                     {}});
+    const QString path = dir.Path(name);
+    EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts));
+    return path;
+}
+
+// A legacy .xls workbook of one sheet whose A1 shows the first of the shared strings `strings`,
+// its globals followed by `moreGlobals`.
+QString XlsBook(const ScratchDir& dir, const QString& name, const QStringList& strings,
+                const QByteArray& moreGlobals = QByteArray()) {
+    using namespace TestSupport;
+    const QByteArray sheet = BiffDimension(1, 1) + BiffLabelSst(0, 0, 15, 0);
+    return dir.WriteFile(name, CompoundFileWith(Biff8Workbook(
+                                   Biff8Globals() + Biff8SharedStrings(strings) + moreGlobals,
+                                   {{QStringLiteral("凭证"), sheet}})));
+}
+
+// `count` chart sheets, as the globals of an .xls list them: a chart holds no cells.
+QByteArray XlsChartSheets(int count) {
+    QByteArray data("\0\0\0\0\0\x02", 6);  // at offset 0, visible, a chart
+    data += TestSupport::Biff8String(QStringLiteral("图"), true);
+    return TestSupport::BiffRecord(0x0085, data).repeated(count);
+}
+
+// What an import reader keeps of a workbook stays within its budget, however little file it
+// takes to hold more: values that would take a gigabyte or so kept whole, in files of a few
+// megabytes, are refused with the budget's words before the reader holds more than the budget,
+// as a process measures it.  Each holds more than the budget twice over, but for the sheets
+// listed again and again, whose empty stores are what they hold.
+TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
+    const QByteArray mebibyte(1 << 20, 'x');
+    const QByteArray sst = QByteArray("<sst xmlns=\"") + kMain + "\">";
+    // ten inline strings of 60 characters: a byte of XML that becomes two bytes of text, the
+    // most a file can make of it
+    QByteArray inlineRow = "<row>";
+    for (int c = 0; c < 10; ++c) {
+        inlineRow += "<c t=\"inlineStr\"><is><t>" + QByteArray(60, 'y') + "</t></is></c>";
+    }
+    inlineRow += "</row>";
+    const QString beyond = ImportBudget::Exceeded();
+    const struct {
+        const char* label;
+        QString path;
+        QString refusal;  // after "E open “<path>”："
+    } cases[] = {
+        {"one shared string of 300 MB, in runs, used by one cell",
+         Book(QStringLiteral("one-string.xlsx"),
+              {{"<row><c t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/sharedStrings.xml"), sst + "<si>",
+                "<r><t>" + mebibyte + "</t></r>", 300, "</si></sst>"}}),
+         QStringLiteral("共享字符串无法读取：") + beyond},
+        {"one inline string of 300 MB, in runs",
+         Book(QStringLiteral("one-inline.xlsx"),
+              {{"<row><c t=\"inlineStr\"><is>", "<r><t>" + mebibyte + "</t></r>", 300,
+                "</is></c></row>"}}),
+         QStringLiteral("工作表“凭证”无法读取：") + beyond},
+        {"4 million inline strings of 60 characters",
+         Package(QStringLiteral("inline.xlsx"), inlineRow, 400000),
+         QStringLiteral("工作表“凭证”无法读取：") + beyond},
+        // the scanner holds one tag or text of 64 MiB at most
+        {"one shared string of 80 MB in one piece",
+         Book(QStringLiteral("one-piece.xlsx"), {{"<row><c t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/sharedStrings.xml"), sst + "<si><t>", mebibyte, 80,
+                "</t></si></sst>"}}),
+         QStringLiteral("工作簿过大：部件“xl/sharedStrings.xml”中有一个标记或一段文字超过 64 MB")},
+        {"200,000 sheets of one part", SheetsOfOnePart(dir_, QStringLiteral("sheets.xlsx"), 200000),
+         beyond},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(reading.outcome, QStringLiteral("E open “%1”：").arg(c.path) + c.refusal)
+            << c.label;
+        EXPECT_LE(Taken(reading), kImportBudgetKb + kBesideBudgetKb)
+            << c.label << ": " << reading.peakKb << " kB";
+    }
+}
+
+// The same for a legacy .xls, which its reader reads whole: what it keeps beside the file's
+// workbook stream stays within the budget, the file itself let go before the stream is read.
+TEST_F(XlsxFileMemoryTest, TheLegacyReaderKeepsNoMoreThanItsBudgetBesideItsFile) {
+    const struct {
+        const char* label;
+        QString path;
+        QString refusal;  // after "E open “<path>”：", empty when it reads
+    } cases[] = {
+        // characters of a byte each, 138 MB of them
+        {"2,100 shared strings of 65,535 characters",
+         XlsBook(dir_, QStringLiteral("strings.xls"), QStringList(2100, QString(65535, u'x'))),
+         QStringLiteral("共享字符串无法读取：") + ImportBudget::Exceeded()},
+        {"300,000 chart sheets",
+         XlsBook(dir_, QStringLiteral("charts.xls"), {QStringLiteral("摘要")},
+                 XlsChartSheets(300000)),
+         ImportBudget::Exceeded()},
+        {"a sheet of one shared string",
+         XlsBook(dir_, QStringLiteral("few.xls"), {QStringLiteral("摘要")}), QString()},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(reading.outcome, c.refusal.isEmpty()
+                                       ? QStringLiteral("OK 1")
+                                       : QStringLiteral("E open “%1”：").arg(c.path) + c.refusal)
+            << c.label;
+        const long fileKb = static_cast<long>(QFileInfo(c.path).size() >> 10);
+        EXPECT_LE(Taken(reading), kImportBudgetKb + fileKb + kBesideBudgetKb)
+            << c.label << ": " << reading.peakKb << " kB, the file " << fileKb << " kB";
+    }
+}
+
+// A year of a million voucher lines in ten columns, as the voucher list exports them and an
+// import reads them back, fits the import's budget with its heading: a quarter of the lines
+// is read within a quarter of it (what does not grow with the lines counted against the
+// quarter too); ten million amounts under a heading are read within the whole.  The million
+// lines themselves are read in bench/WorkbookReadBench.cpp (lines, read).
+TEST_F(XlsxFileMemoryTest, AYearOfVoucherLinesIsReadWithinTheBudget) {
+    const QString lines = dir_.Path(QStringLiteral("lines.xlsx"));
+    QString error;
+    ASSERT_TRUE(TestSupport::WriteVoucherLines(lines, 250000, &error)) << error.toStdString();
+    QByteArray heading = "<row>";
+    QByteArray amounts = "<row>";
+    for (int c = 0; c < 10; ++c) {
+        heading += "<c t=\"inlineStr\"><is><t>金额</t></is></c>";
+        amounts += "<c><v>1234.56</v></c>";
+    }
+    heading += "</row>";
+    amounts += "</row>";
+    const struct {
+        const char* label;
+        QString path;
+        qint64 cells;
+        int share;  // of the budget the lines may take: 1 / share
+    } cases[] = {
+        {"250,000 voucher lines as exported", lines, 2500010, 4},
+        {"a million rows of ten amounts under a heading",
+         Book(QStringLiteral("amounts.xlsx"), {{heading, amounts.repeated(1000), 1000, {}}}),
+         10000010, 1},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(reading.outcome, QStringLiteral("OK %1").arg(c.cells)) << c.label;
+        EXPECT_LE(Taken(reading), kImportBudgetKb / c.share)
+            << c.label << ": " << reading.peakKb << " kB";
+    }
 }
 
 // A sheet of `rows` rows of 38 formulas, each with its cached result.

@@ -2,8 +2,12 @@
 // The data check's tests: a scratch data folder whose cw.ini lies beside the program, with the
 // shipped system databases and the shared test account set (tests/support/fixture) as set 1,
 // made clean for the data check by check_clean.sql (so that a run over it writes no finding),
-// and a run of the data check over it with the clock injected.
+// a run of the data check over it with the clock injected, and commits refused at the test's
+// word.
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteCallback.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFolders.h"
@@ -25,6 +30,35 @@
 #include "vouchers/check/PzJcRun.h"
 
 namespace PzJcTest {
+
+// While it lives, every connection of SQLite opened since refuses its next commit once told to
+// (its commit hook turns the commit into a rollback, as a failed commit ends).
+class CommitRefusal {
+public:
+    CommitRefusal() {
+        DbDetail::DropIdle();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+    }
+    ~CommitRefusal() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+        DbDetail::DropIdle();
+        Refuse() = false;
+    }
+    CommitRefusal(const CommitRefusal&) = delete;
+    CommitRefusal& operator=(const CommitRefusal&) = delete;
+    void RefuseTheNextCommit() const { Refuse() = true; }
+
+private:
+    static std::atomic<bool>& Refuse() {
+        static std::atomic<bool> refuse{false};
+        return refuse;
+    }
+    static int RefuseCommit(void*) noexcept { return Refuse().exchange(false) ? 1 : 0; }
+    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+        sqlite3_commit_hook(db, DbDetail::Caught<RefuseCommit>, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 // The script that makes the shared set clean for the data check.
 inline QString CleanScript() {
@@ -100,6 +134,19 @@ protected:
         ASSERT_TRUE(ExecSql(Db(), sql, params, &error)) << qPrintable(error);
     }
 
+    // `copies` copies of voucher 2024.3 #1 numbered 3, 4, 5, ... (on its day): a gap at 2 before
+    // them, which the gap closing, a voucher a block, closes in that many blocks.
+    void CopiesOfMarchsFirst(int copies) {
+        Exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
+                "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
+                "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1")
+                .arg(copies + 2));
+    }
+
     // The values of a one-column select, each as text.
     QStringList Column(const QString& sql, const QVariantList& params = {}) {
         std::unique_ptr<DbQuery> q;
@@ -118,7 +165,7 @@ protected:
     // number apart), table by table.
     QStringList Books() {
         QStringList rows;
-        for (const QString table :
+        for (const QString& table :
              {QStringLiteral("pzGL"), QStringLiteral("pzYjGL"), QStringLiteral("yeGL"),
               QStringLiteral("kjkmGL"), QStringLiteral("fzkmGL")}) {
             QStringList quoted;

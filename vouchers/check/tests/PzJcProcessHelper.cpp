@@ -10,10 +10,17 @@
 //       each block of repairs one repair.
 //       --kill-sql: every connection of this copy knows the SQL function pzjc_kill(), which says
 //       "S" and kills the copy, so that a trigger of the set can end it inside any statement.
+//       --say-writes: says "W <check>" just before each write transaction of a check begins, so
+//       that the test can kill the copy from outside at some moment of the run.
 //   pzjc_process_helper write <db> <ms>
 //       saves vouchers of two balanced lines into March 2024 of the set, one transaction each, for
 //       <ms>: "D k" when voucher k (numbered from 1001) is saved, "F k <why>" when it was not
 //       (it is tried again).
+//   pzjc_process_helper append <db> <ms>
+//       saves vouchers of two balanced lines into March 2024 of the set for <ms>, as voucher entry
+//       numbers a new voucher: one more than the month's highest number, read inside the save's
+//       own write transaction.  Voucher k (from 1) has the summary "追加k" on both lines: "D k"
+//       when it is saved, "F k <why>" when it was not (it is tried again).
 //   pzjc_process_helper serve <db>
 //       saves one such voucher for each line read from its standard input, as another copy would
 //       save one whenever the test asks: "D k" when voucher k is saved, "F k <why>" when it was
@@ -89,6 +96,10 @@ int Run(const QStringList& args) {
             hooks.checks.pieceTime = std::chrono::milliseconds(0);
         } else if (args[i] == u"--gaps") {
             request.closeGaps = true;
+        } else if (args[i] == u"--say-writes") {
+            hooks.checks.beforeWrite = [](const QString& check) {
+                Say(QStringLiteral("W ") + check);
+            };
         } else if (args[i] == u"--kill-sql") {
             sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<RegisterKill>));
         }
@@ -104,9 +115,10 @@ int Run(const QStringList& args) {
     return 1;
 }
 
-// Saves voucher k: two balanced lines in March 2024, one transaction.  False, with the reason,
+// Saves voucher k: two balanced lines in March 2024, one transaction, numbered k, or (`append`)
+// one more than the month's highest number with the summary "追加k".  False, with the reason,
 // when it was not saved.
-bool SaveVoucher(const QString& db, int k, QString* failure) {
+bool SaveVoucher(const QString& db, int k, QString* failure, bool append = false) {
     const double amount = k * 1.25;
     QString why;
     DbConnection conn;
@@ -114,12 +126,20 @@ bool SaveVoucher(const QString& db, int k, QString* failure) {
     if (done) {
         DbTransaction tx(conn);
         done = tx.IsActive();
+        const QString number = append ? QStringLiteral(
+                                            "(SELECT coalesce(max(pzh), 0) + 1 FROM "
+                                            "pzGL WHERE year = 2024 AND month = 3)")
+                                      : QString::number(k);
+        const QString zy = append ? QStringLiteral("追加%1").arg(k) : QStringLiteral("写入");
         for (int line = 1; done && line <= 2; ++line) {
+            // The second line takes the number the first was given.
             done = conn.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
                                             "fjs, zy, kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) "
-                                            "VALUES (2024, 3, 31, ?, ?, 0, '写入', ?, 0, 0, "
-                                            "?, ?, 0)"),
-                             {k, line, line == 1 ? QStringLiteral("1001") : QStringLiteral("4001"),
+                                            "VALUES (2024, 3, 31, %1, ?, 0, ?, ?, 0, 0, ?, ?, 0)")
+                                 .arg(line == 1 ? number
+                                                : QStringLiteral("(SELECT pzh FROM pzGL WHERE "
+                                                                 "ID = last_insert_rowid())")),
+                             {line, zy, line == 1 ? QStringLiteral("1001") : QStringLiteral("4001"),
                               line == 1 ? amount : 0.0, line == 1 ? 0.0 : amount},
                              &why);
         }
@@ -134,12 +154,12 @@ bool SaveVoucher(const QString& db, int k, QString* failure) {
     return done;
 }
 
-int Write(const QString& db, int ms) {
+int Write(const QString& db, int ms, bool append) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    for (int k = 1001; Clock::now() < until;) {
+    for (int k = append ? 1 : 1001; Clock::now() < until;) {
         QString why;
-        if (SaveVoucher(db, k, &why)) {
+        if (SaveVoucher(db, k, &why, append)) {
             Say(QStringLiteral("D %1").arg(k));
             ++k;
         } else {
@@ -175,8 +195,8 @@ int main(int argc, char** argv) {
     if (command == u"run") {
         return Run(args);
     }
-    if (command == u"write" && args.size() == 2) {
-        return Write(args[0], args[1].toInt());
+    if ((command == u"write" || command == u"append") && args.size() == 2) {
+        return Write(args[0], args[1].toInt(), command == u"append");
     }
     if (command == u"serve" && args.size() == 1) {
         return Serve(args[0]);

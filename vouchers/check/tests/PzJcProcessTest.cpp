@@ -62,6 +62,34 @@ protected:
                Column(QStringLiteral("SELECT bh FROM fzkmGL WHERE ID = 1")) +
                Column(QStringLiteral("SELECT count(*) FROM yeGL WHERE kjdm = '1999'"));
     }
+    // The vouchers of 2024, each as its lines' IDs (the lines that share a month, a number and a
+    // day are one voucher), in order: the same list after a run means no voucher was lost,
+    // doubled, split or merged with another.
+    QStringList Vouchers() {
+        return Column(QStringLiteral(
+            "SELECT group_concat(ID) FROM (SELECT ID, month, pzh, day FROM pzGL WHERE year = 2024 "
+            "ORDER BY ID) GROUP BY month, pzh, day ORDER BY 1"));
+    }
+    // The numbers of 2024 that two vouchers of one month carry (on different days).
+    QStringList SharedNumbers() {
+        return Column(
+            QStringLiteral("SELECT month || '#' || pzh FROM pzGL WHERE year = 2024 GROUP BY "
+                           "month, pzh HAVING count(DISTINCT day) > 1"));
+    }
+    // The numbers missing below March's highest, and how many vouchers March holds.
+    QStringList MarchGaps() {
+        QStringList gaps;
+        int expected = 1;
+        const QStringList numbers = Column(QStringLiteral(
+            "SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month = 3 ORDER BY pzh"));
+        for (const QString& number : numbers) {
+            for (; expected < number.toInt(); ++expected) {
+                gaps << QString::number(expected);
+            }
+            expected = number.toInt() + 1;
+        }
+        return gaps << QStringLiteral("%1 vouchers").arg(numbers.size());
+    }
 };
 
 }  // namespace
@@ -185,6 +213,133 @@ TEST_F(PzJcProcessTest, AKillInsideAMonthsGapClosingLeavesThatMonthsNumbersOld) 
     }
 }
 
+// A busy month's gap closing written in blocks (two thousand vouchers after a gap, a voucher a
+// block): a kill inside or between its blocks, at a point the test chooses or from outside at any
+// moment, leaves every voucher once with a number of its own, the month's first vouchers
+// renumbered and the gap moved later; the next check closes it.
+TEST_F(PzJcProcessTest, AKillAmongTheBlocksOfAMonthsGapClosingLeavesEveryVoucherOnce) {
+    struct Case {
+        const char* name;
+        QStringList kill;  // the helper's arguments that kill it; killed from outside when empty
+        const char* gap;   // March's missing number left; any one or none when null
+        bool trigger;      // a trigger kills it as voucher 101 is numbered 100
+    };
+    for (const Case& c :
+         {Case{"before March's first block commits",
+               {QStringLiteral("--kill"), QStringLiteral("ClosePzhGaps:1")},
+               "2",
+               false},
+          Case{"before March's fiftieth block commits",
+               {QStringLiteral("--kill"), QStringLiteral("ClosePzhGaps:50")},
+               "51",
+               false},
+          Case{"inside a block's statement", {QStringLiteral("--kill-sql")}, "100", true},
+          Case{"from outside", {}, nullptr, false}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        CopiesOfMarchsFirst(2000);
+        if (c.trigger) {
+            Exec(QStringLiteral(
+                "CREATE TRIGGER kill_at_100 AFTER UPDATE OF pzh ON pzGL WHEN new.year = 2024 AND "
+                "new.month = 3 AND new.pzh = 100 BEGIN SELECT pzjc_kill(); END"));
+        }
+        const QStringList vouchers = Vouchers();
+        DbDetail::DropIdle();
+        const QStringList run{QStringLiteral("run"),     SysDataDir,
+                              QStringLiteral("cw1.mdb"), QStringLiteral("2024"),
+                              QStringLiteral("1"),       QStringLiteral("3"),
+                              QStringLiteral("--gaps")};
+        const QStringList fine{QStringLiteral("--one-repair-a-block")};
+        if (!c.kill.isEmpty()) {
+            const HelperRun killed = RunHelper(run + fine + c.kill);
+            EXPECT_TRUE(killed.crashed);
+            EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        } else {
+            // Killed once the gap closing's twentieth write transaction is about to begin:
+            // somewhere in the two thousand blocks that follow.
+            QProcess child;
+            child.start(kHelper, run + fine + QStringList{QStringLiteral("--say-writes")});
+            ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
+            QByteArray said;
+            EXPECT_TRUE(TestSupport::WaitUntil([&] {
+                child.waitForReadyRead(10);
+                said += child.readAllStandardOutput();
+                return said.count("W ClosePzhGaps") >= 20 || child.state() == QProcess::NotRunning;
+            }));
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(TestSupport::kHangMs));
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << said.constData();
+        }
+        // Every voucher once, none sharing a number; at most the one gap, further on.
+        EXPECT_EQ(Vouchers(), vouchers);
+        EXPECT_EQ(SharedNumbers(), QStringList());
+        const QStringList gaps = MarchGaps();
+        EXPECT_EQ(gaps.last(), QStringLiteral("2001 vouchers"));
+        if (c.gap != nullptr) {
+            EXPECT_EQ(gaps, (QStringList{QString::fromLatin1(c.gap), gaps.last()}));
+        } else {
+            EXPECT_EQ(gaps.size(), 2) << qPrintable(gaps.join(u' '));
+        }
+        if (c.trigger) {
+            Exec(QStringLiteral("DROP TRIGGER kill_at_100"));
+        }
+        const HelperRun whole = RunHelper(run);
+        EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(Vouchers(), vouchers);
+        EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("2001 vouchers")});
+    }
+}
+
+// Another program copy saves vouchers into March as voucher entry numbers them (one more than the
+// month's highest) while the data check closes March's gaps again and again, a voucher a block:
+// each saved voucher is kept once with its two lines under one number, no voucher is lost,
+// doubled or merged, no number is shared, and the last check numbers March 1, 2, 3, ...
+TEST_F(PzJcProcessTest, VouchersSavedIntoAMonthWhileItsGapsCloseAreAllKept) {
+    CopiesOfMarchsFirst(200);
+    const QStringList vouchers = Vouchers();
+    DbDetail::DropIdle();
+    QProcess writer;
+    writer.start(kHelper, {QStringLiteral("append"), Db(), QStringLiteral("3000")});
+    ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
+    pieceTime = std::chrono::milliseconds(0);
+    int runs = 0;
+    while (runs == 0 || writer.state() == QProcess::Running) {
+        // A gap at 2 again: every voucher of March after the first moves a number on.
+        Exec(QStringLiteral(
+            "UPDATE pzGL SET pzh = pzh + 1 WHERE year = 2024 AND month = 3 AND pzh >= 2"));
+        const RunOutput out = RunYear(2024, 1, 3, false, true);
+        ASSERT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+        ++runs;
+        EXPECT_EQ(SharedNumbers(), QStringList());
+        writer.waitForFinished(10);
+    }
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning ||
+                writer.waitForFinished(TestSupport::kHangMs));
+    const QStringList out =
+        QString::fromUtf8(writer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype saved = std::count_if(out.cbegin(), out.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("D "));
+    });
+    ASSERT_GT(saved, 0);
+    const RunOutput last = RunYear(2024, 1, 3, false, true);
+    ASSERT_EQ(last.result.outcome, PzJcRunOutcome::Finished) << qPrintable(last.result.message);
+    EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("%1 vouchers").arg(201 + saved)});
+    EXPECT_EQ(SharedNumbers(), QStringList());
+    // The vouchers there were before, and each saved one alone, once.
+    EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID, month, pzh, day "
+                                    "FROM pzGL WHERE year = 2024 AND zy NOT LIKE '追加%' ORDER "
+                                    "BY ID) GROUP BY month, pzh, day ORDER BY 1")),
+              vouchers);
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM pzGL WHERE year = 2024 "
+                                    "AND month = 3 GROUP BY pzh, day HAVING max(zy LIKE '追加%') "
+                                    "AND NOT (count(*) = 2 AND count(DISTINCT zy) = 1))")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(DISTINCT zy) || ' ' || count(*) FROM pzGL "
+                                    "WHERE zy LIKE '追加%'")),
+              QStringList{QStringLiteral("%1 %2").arg(saved).arg(saved * 2)});
+    EXPECT_GT(runs, 0);
+}
+
 TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
     QProcess writer;
     writer.start(kHelper, {QStringLiteral("write"), Db(), QStringLiteral("3000")});
@@ -289,12 +444,7 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
     // Two hundred copies of voucher 2024.3 #1 after a gap, a month sum to build afresh, a voucher
     // of month 13 to move, a voucher's lines to number again, and gaps in January and February
     // (the run closes the gaps too).
-    Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 202) "
-        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
-        "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, n.i, "
-        "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, "
-        "IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1"));
+    CopiesOfMarchsFirst(200);
     Exec(
         QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
                        "keyMonth = 1 AND keyKjdm = '1001'"));
@@ -323,11 +473,18 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
         answers << (copy.canReadLine() ? QString::fromUtf8(copy.readLine()).trimmed()
                                        : QStringLiteral("no answer"));
     };
-    yield = save;
-    int gapBlocks = 0;  // the saves just before a block of the gap closing
+    // The blocks of the gap closing, the saves stopping after its first 40 (a save at every turn
+    // of March's blocks, which are a voucher each, would give it one more voucher to number at
+    // each, as long as the saves go on).
+    int gapBlocks = 0;
+    yield = [&] {
+        if (gapBlocks <= 40) {
+            save();
+        }
+    };
     beforeWrite = [&](const QString& check) {
         gapBlocks += check == QLatin1String("ClosePzhGaps") ? 1 : 0;
-        save();
+        yield();
     };
     pieceTime = std::chrono::milliseconds(0);
     const RunOutput out = RunYear(2024, 1, 3, true, true);
@@ -351,10 +508,10 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
     EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
               QStringList{QStringLiteral("0")});
     EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
-    // A month a block, a save before each (into March, after the gap closing had read it): each
-    // month numbered 1, 2, 3, ... as it was under the write lock, the vouchers saved meanwhile
-    // among them.
-    EXPECT_EQ(gapBlocks, 3);
+    // January and February a block each, March a voucher a block, with saves into March
+    // between its blocks (after the gap closing had read it): each month numbered 1, 2, 3, ... as
+    // it was under the write lock, the vouchers saved meanwhile among them.
+    EXPECT_GT(gapBlocks, 200);
     EXPECT_EQ(
         Column(QStringLiteral(
             "SELECT month || ':' || min(pzh) || ':' || (count(*) = max(pzh)) FROM (SELECT "

@@ -5,9 +5,18 @@
 
 #include "vouchers/check/tests/PzJcFixture.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
 #include <QFile>
 
+#include "core/db/SqliteCallback.h"
+#include "tests/support/MonthSumsCheck.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WriteLockProbe.h"
+#include "vouchers/check/IncomeExpenseChecks.h"
 
 using namespace PzJcTest;
 
@@ -32,6 +41,61 @@ const QStringList kFooter{QString(), QString(),
                           QStringLiteral("---------- 本次检查共耗时：59 秒 ----------")};
 
 class PzJcRunTest : public Fixture {};
+
+// While it lives, every connection of SQLite opened since notes each of its commits: whether it
+// ran on the thread that made the watch (the window's), and, when it ran on another, whether the
+// window took a turn (Turn) while it ran, which it waits for (up to the hang deadline).
+class CommitWatch {
+public:
+    CommitWatch() {
+        DbDetail::DropIdle();
+        State& seen = Seen();
+        seen.window = std::this_thread::get_id();
+        seen.turns = seen.commits = seen.onWindow = seen.withATurn = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+    }
+    ~CommitWatch() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+        DbDetail::DropIdle();
+    }
+    CommitWatch(const CommitWatch&) = delete;
+    CommitWatch& operator=(const CommitWatch&) = delete;
+
+    static void Turn() { ++Seen().turns; }
+    int Commits() const { return Seen().commits; }
+    int OnTheWindowsThread() const { return Seen().onWindow; }
+    int WithATurn() const { return Seen().withATurn; }
+
+private:
+    struct State {
+        std::thread::id window;
+        std::atomic<int> turns{0};
+        std::atomic<int> commits{0};
+        std::atomic<int> onWindow{0};
+        std::atomic<int> withATurn{0};
+    };
+    static State& Seen() {
+        static State seen;
+        return seen;
+    }
+    static int OnCommit(void*) noexcept {
+        State& seen = Seen();
+        ++seen.commits;
+        if (std::this_thread::get_id() == seen.window) {
+            ++seen.onWindow;
+            return 0;
+        }
+        const int before = seen.turns;
+        if (TestSupport::WaitUntil([&seen, before] { return seen.turns > before; })) {
+            ++seen.withATurn;
+        }
+        return 0;
+    }
+    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+        sqlite3_commit_hook(db, DbDetail::Caught<OnCommit>, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 }  // namespace
 
@@ -213,24 +277,75 @@ TEST_F(PzJcRunTest, AFailingVoucherCheckKeepsTheBlocksWrittenBeforeIt) {
               QStringList{QStringLiteral("0")});
 }
 
+// A month's gap closing that fails (a new number refused, or the commit of the block that was to
+// finish the month) keeps the months closed before it and the blocks of its own month committed
+// before, and tells only those: the failed month is not told as renumbered.
 TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
-    // January numbered 2, February 3; February's numbers cannot be written.
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
-    Exec(
-        QStringLiteral("CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN "
-                       "new.month = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    const RunOutput out = RunYear(2024, 1, 3, true, true);
-    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
-    EXPECT_TRUE(out.result.message.startsWith(
-        QStringLiteral("数据检查未能完成：账套“测试账套”在重排凭证号时出错，出错的月份仍是原来的"
-                       "凭证号，已重排的月份见说明。")))
-        << qPrintable(out.result.message);
-    EXPECT_EQ(out.lines.mid(out.lines.size() - 1),
-              QStringList{QStringLiteral("　☆1月份的凭证号已经重排。")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month < 3 "
-                                    "ORDER BY month")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    const QString numbers = QStringLiteral(
+        "SELECT month || ':' || group_concat(pzh) FROM (SELECT DISTINCT month, pzh FROM pzGL "
+        "WHERE year = 2024 ORDER BY month, pzh) GROUP BY month ORDER BY month");
+    struct Case {
+        const char* name;
+        bool trigger;         // February's new numbers refused; else a block's commit
+        int refusedBlock;     // the gap closing's block whose commit is refused (1 the first)
+        bool busyMarch;       // March numbered 1, 3, 4, 5, a voucher a block
+        QStringList told;     // the report's last lines
+        QStringList numbers;  // the months' numbers left
+    };
+    const QString january = QStringLiteral("　☆1月份的凭证号已经重排。");
+    const QString february = QStringLiteral("　☆2月份的凭证号已经重排。");
+    for (const Case& c :
+         {Case{"February's numbers refused",
+               true,
+               0,
+               false,
+               {january},
+               {QStringLiteral("1:1"), QStringLiteral("2:3"), QStringLiteral("3:1")}},
+          Case{"February's commit refused",
+               false,
+               2,
+               false,
+               {january},
+               {QStringLiteral("1:1"), QStringLiteral("2:3"), QStringLiteral("3:1")}},
+          Case{"the commit of March's last block refused",
+               false,
+               5,
+               true,
+               {january, february},
+               {QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1,2,3,5")}}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        // January numbered 2, February 3.
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+        if (c.busyMarch) {
+            CopiesOfMarchsFirst(3);
+            pieceTime = std::chrono::milliseconds(0);
+        }
+        if (c.trigger) {
+            Exec(QStringLiteral(
+                "CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN new.month = 2 "
+                "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        }
+        const CommitRefusal refusal;
+        int blocks = 0;
+        beforeCommit = [&](const QString& check) {
+            if (check == QLatin1String("ClosePzhGaps") && ++blocks == c.refusedBlock) {
+                refusal.RefuseTheNextCommit();
+            }
+        };
+        const RunOutput out = RunYear(2024, 1, 3, true, true);
+        beforeCommit = nullptr;
+        pieceTime = std::chrono::milliseconds(200);
+        EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+        EXPECT_TRUE(out.result.message.startsWith(QStringLiteral(
+            "数据检查未能完成：账套“测试账套”在重排凭证号时出错，已重排的月份见说明；出错的月份只"
+            "重排了前面的一部分凭证，空号移到了后面，凭证号没有重复，再检查一次即可接着重排。")))
+            << qPrintable(out.result.message);
+        EXPECT_EQ(out.lines.mid(out.lines.size() - c.told.size()), c.told);
+        EXPECT_FALSE(out.lines.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
+        EXPECT_EQ(Column(numbers), c.numbers);
+    }
 }
 
 // A notice that comes while a check holds a lock of the set that another copy's save waits for
@@ -266,6 +381,75 @@ TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     EXPECT_FALSE(shown.shown[0].locked);
     EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
     EXPECT_EQ(out.lines, without);
+}
+
+// A check's commit syncs the journal and the file, which no turn can interrupt: with the window's
+// busy hook it runs on a thread of its own while the window takes its turns, for every check that
+// writes (the chart, the month sums, the gap closing).
+TEST_F(PzJcRunTest, ACheckCommitsWhileTheWindowTakesItsTurns) {
+    Exec(QStringLiteral("UPDATE kjkmGL SET py = '' WHERE dm = '1122'"));
+    Exec(
+        QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                       "keyMonth = 1 AND keyKjdm = '1001'"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    RunOutput out;
+    int commits = 0;
+    {
+        const CommitWatch watch;
+        busy = [] { CommitWatch::Turn(); };
+        out = RunYear(2024, 1, 3, true, true);
+        busy = nullptr;
+        commits = watch.Commits();
+        EXPECT_EQ(watch.OnTheWindowsThread(), 0);
+        EXPECT_EQ(watch.WithATurn(), commits);
+    }
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+    EXPECT_GE(commits, 3);
+    EXPECT_EQ(Column(QStringLiteral("SELECT py FROM kjkmGL WHERE dm = '1122'")),
+              QStringList{QStringLiteral("yszk")});
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
+    EXPECT_TRUE(out.lines.contains(QStringLiteral("　☆1月份的凭证号已经重排。")));
+}
+
+// Between two blocks of repairs the window takes ten turns while a copy waiting for the lock may
+// take it; when another copy wrote meanwhile (a second one may have looked while the first held
+// the lock), ten more, once.
+TEST_F(PzJcRunTest, ABlockWaitsOnceMoreWhenAnotherCopyWroteMeanwhile) {
+    struct Case {
+        const char* name;
+        int writes;  // at how many of the turns after the first block another copy writes
+        int turns;   // the window's turns between the two blocks
+    };
+    for (const Case& c : {Case{"nobody writes", 0, 11}, Case{"a write at the first turn", 1, 21},
+                          Case{"a write at every turn", 100, 21}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        // January numbered 2, February 3: a block each.
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+        int blocks = 0;
+        int turns = 0;
+        int writes = 0;
+        beforeWrite = [&blocks](const QString& check) {
+            blocks += check == QLatin1String("ClosePzhGaps") ? 1 : 0;
+        };
+        yield = [&] {
+            if (blocks != 1) {
+                return;
+            }
+            ++turns;
+            if (writes < c.writes) {
+                ++writes;
+                Exec(QStringLiteral("UPDATE fzkmGL SET bz = ? WHERE ID = 1"), {writes});
+            }
+        };
+        EXPECT_EQ(Lines(ClosePzhGaps), (QStringList{QStringLiteral("　☆1月份的凭证号已经重排。"),
+                                                    QStringLiteral("　☆2月份的凭证号已经重排。")}));
+        beforeWrite = nullptr;
+        yield = nullptr;
+        EXPECT_EQ(blocks, 2);
+        EXPECT_EQ(turns, c.turns);
+    }
 }
 
 // A step of the set's bar is no turn of the window: once `busyEvery` has passed since the window's

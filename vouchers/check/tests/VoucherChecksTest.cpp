@@ -4,13 +4,9 @@
 
 #include "vouchers/check/VoucherChecks.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
-#include "core/db/SqliteCallback.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
@@ -67,35 +63,6 @@ QString SeveralAccounts(int pzh, int debits, int credits) {
 }
 
 class VoucherChecksTest : public Fixture {};
-
-// While it lives, every connection of SQLite opened since refuses its next commit once told to
-// (its commit hook turns the commit into a rollback, as a failed commit ends).
-class CommitRefusal {
-public:
-    CommitRefusal() {
-        DbDetail::DropIdle();
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
-    }
-    ~CommitRefusal() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
-        DbDetail::DropIdle();
-        Refuse() = false;
-    }
-    CommitRefusal(const CommitRefusal&) = delete;
-    CommitRefusal& operator=(const CommitRefusal&) = delete;
-    void RefuseTheNextCommit() const { Refuse() = true; }
-
-private:
-    static std::atomic<bool>& Refuse() {
-        static std::atomic<bool> refuse{false};
-        return refuse;
-    }
-    static int RefuseCommit(void*) noexcept { return Refuse().exchange(false) ? 1 : 0; }
-    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
-        sqlite3_commit_hook(db, DbDetail::Caught<RefuseCommit>, nullptr);
-        return SQLITE_OK;
-    }
-};
 
 }  // namespace
 
