@@ -13,6 +13,7 @@
 #include "core/app/ProgramWindows.h"
 #include "core/app/StartUp.h"
 #include "core/base/ButtonFocusUi.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/WindowRules.h"
@@ -54,6 +55,7 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     LoadQtChineseTexts(app);
     InstallWindowRules(app);
     ButtonFocus::Install(app);
+    KeyMoves::Install();  // last: the keys come to it before the other rules
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;

@@ -15,8 +15,8 @@ quint32 TimeOf(const QKeyEvent& event) {
 }
 
 // What each key did last, watched on the application: a key event passes by before its receiver's
-// own filters and handling have it, some several times (the window, the widget, its parents),
-// each time leaving the same record.
+// own filters and handling have it, some several times (the widget, its parents), each time
+// leaving the same record.
 class Watch : public QObject {
 public:
     explicit Watch(QObject* parent) : QObject(parent) {}
@@ -40,7 +40,13 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Judged as the keys reach widgets, in the order they are delivered there: the key-move
+        // piece holds some back on their way from the window and hands them on later, after
+        // those typed before them.
+        if (!watched->isWidgetType()) {
+            return false;
+        }
         switch (event->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress: {

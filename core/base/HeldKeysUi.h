@@ -33,7 +33,9 @@ namespace HeldKeys {
 inline constexpr quint32 kRepeatWithinMs = 2;
 
 // Starts watching the keys on `app` once (a second call changes nothing); ButtonFocus::Install
-// calls it.  Until it is called, only Qt's marks count.
+// calls it.  Until it is called, only Qt's marks count.  The keys are watched as they reach
+// widgets, after the key-move piece (KeyMoves, installed later, sees them first): a key it holds
+// back is judged when it is handed on, in the order typed.
 void Install(QCoreApplication& app);
 
 // Whether `press` (a key press, or the shortcut override that comes before it) repeats a key

@@ -1,15 +1,19 @@
 #include "core/base/KeyMovesUi.h"
 
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -34,16 +38,67 @@ bool IsFramedWindow(const QWidget* widget) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// The window of its own that `widget` lies in: its window, or for a list or menu popping up,
+// the window the popup belongs to.
+QWidget* FramedWindowOf(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (IsFramedWindow(w)) {
+            return w;
+        }
+    }
+    return widget->window();
+}
+
 bool Moves(KeyMoves::Keys keys, int key) {
     return IsEnter(key) ||
            (keys == KeyMoves::Keys::EnterUpDown && (key == Qt::Key_Up || key == Qt::Key_Down));
 }
+
+// Input by the pointer, which a window refuses while another opens in front of it.
+bool IsPointerInput(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::Wheel ||
+           type == QEvent::ContextMenu;
+}
+
+// A window's transient parent, changed for a while and then given back.  Qt blocks the window
+// system's input to every window that a modal window does not count among its own (itself and its
+// transient children); a window made a transient child of the modal one for a while is not
+// blocked.
+class TransientChange {
+public:
+    void Change(QWindow* window, QWindow* parent) {
+        if (window_ != window) {
+            Restore();
+            window_ = window;
+            parent_ = window->transientParent();
+        }
+        window->setTransientParent(parent);
+    }
+    void Restore() {
+        if (window_) {
+            window_->setTransientParent(parent_);
+        }
+        window_ = nullptr;
+        parent_ = nullptr;
+    }
+    bool Changes(const QWindow* window) const { return window_ && window_ == window; }
+
+private:
+    QPointer<QWindow> window_;
+    QPointer<QWindow> parent_;
+};
 
 class KeyMovesFilter final : public QObject {
 public:
     explicit KeyMovesFilter(QObject* parent) : QObject(parent) {
         setObjectName(kFilterName);
         qApp->installEventFilter(this);
+    }
+    ~KeyMovesFilter() override {
+        opener_.Restore();
+        opened_.Restore();
+        closed_.Restore();
     }
 
     static KeyMovesFilter* Get(bool create) {
@@ -61,69 +116,101 @@ public:
         fields_.insert(field, Field{keys, std::move(move)});
     }
 
-    // Nothing awaited, nothing held or waiting; a hand-on under way stops.
-    void Drop() {
+    // The awaited key forgotten: its release moves nothing, and the keys held for it go nowhere.
+    void ForgetAwaited() {
         key_ = 0;
         field_ = nullptr;
-        waiting_ = Waiting::No;
         held_.clear();
-        ++drops_;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Show &&
-            type != QEvent::WindowDeactivate && type != QEvent::WindowActivate) {
+        const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        if (!keyEvent && type != QEvent::ShortcutOverride && type != QEvent::Show &&
+            type != QEvent::Hide && type != QEvent::WindowDeactivate &&
+            type != QEvent::WindowActivate && type != QEvent::Close && !IsPointerInput(type)) {
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) {
             return false;
         }
-        if (type == QEvent::WindowDeactivate) {
-            // Another window took the keyboard: the awaited release may never come here.
-            if (key_ != 0 && widget == window_) {
-                Drop();
-            }
-            return false;
+        switch (type) {
+            case QEvent::WindowDeactivate:
+                // Another window took the keyboard: the awaited release may never come here.
+                if (key_ != 0 && widget == window_) {
+                    ForgetAwaited();
+                }
+                // A window being hidden gives the keyboard up before its hiding is told.
+                if (widget->isWindow() && widget->testAttribute(Qt::WA_WState_Hidden)) {
+                    leaving_ = widget;
+                }
+                return false;
+            case QEvent::WindowActivate:
+                if (widget->isWindow()) {
+                    Activated(widget);
+                }
+                return false;
+            case QEvent::Show:
+                if (widget->isWindow()) {
+                    Shown(widget);
+                }
+                return false;
+            case QEvent::Hide:
+                // A window minimised by the desktop comes back with its keys as they were.
+                if (widget->isWindow() && !event->spontaneous()) {
+                    Hidden(widget);
+                }
+                return false;
+            case QEvent::ShortcutOverride:
+                return Override(widget, static_cast<QKeyEvent*>(event));
+            case QEvent::Close:
+                if (Refuses(widget)) {
+                    event->ignore();
+                    return true;
+                }
+                return false;
+            default:
+                break;
         }
-        if (type == QEvent::WindowActivate) {
-            // The keyboard came to a window: the keys waiting for it may go now.
-            if (waiting_ == Waiting::ForKeyboard && widget->isWindow()) {
-                HandOnLater();
-            }
-            return false;
-        }
-        if (type == QEvent::Show) {
-            // A picker, dialog or box in front takes the keyboard, as does any window shown
-            // while keys wait for it.
-            if ((key_ != 0 || releasing_ > 0) && widget->isWindow() && widget != window_ &&
-                widget->isModal()) {
-                Drop();
-            } else if (waiting_ != Waiting::No && IsFramedWindow(widget)) {
-                Drop();
-            }
-            return false;
-        }
-        if (key_ != 0 && (!field_ || !window_)) {
-            Drop();  // the field or its window went before the release came
+        if (!keyEvent) {
+            return Refuses(widget);  // the pointer on the window a window opens in front of
         }
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key == delivering_) {
+            overridden_ = false;  // a key handed on has come past its shortcuts
+            passing_ = nullptr;
+        }
+        // The window system's keys wait behind those typed before them.
+        if (key->spontaneous() && MustWait(widget)) {
+            queue_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+            return true;
+        }
+        return MovingKey(widget, key);
+    }
+
+private:
+    struct Field {
+        KeyMoves::Keys keys = KeyMoves::Keys::Enter;
+        std::function<void(int)> move;
+    };
+
+    // The keys move as they wait: for a window opening to get the keyboard, for the moment in
+    // which a window closed to end, then for a window to have the keyboard.
+    enum class Waiting { No, ForOpened, ForMove, ForKeyboard };
+
+    // ---- moving fields ----
+
+    // A key the fields see: the moving key's press awaited, the keys held until its release, the
+    // release's move.  True when the key goes no further.
+    bool MovingKey(QWidget* widget, QKeyEvent* key) {
+        const QEvent::Type type = key->type();
+        if (key_ != 0 && (!field_ || !window_)) {
+            ForgetAwaited();  // the field or its window went before the release came
+        }
         const bool passes = IsModifierKey(key->key()) ||
                             (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-        if (waiting_ != Waiting::No && !passes) {
-            if (waiting_ == Waiting::ForMove || !widget->isVisible()) {
-                // Typed after the keys that wait, before the move has ended or still to the
-                // window that closed: they go after them.
-                held_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
-                return true;
-            }
-            // The keyboard is in a window again: the waiting keys go first, where it is.
-            if (!HandOnWaiting()) {
-                Drop();
-            }
-        }
         if (type == QEvent::KeyPress && !passes && GoesNoFurther(widget, key->key())) {
             key->accept();
             return true;
@@ -136,7 +223,7 @@ protected:
         }
         if (widget->window() != window_) {
             if (type == QEvent::KeyRelease && key->key() == key_) {
-                Drop();  // released in another window: nothing is awaited here any more
+                ForgetAwaited();  // released in another window: nothing is awaited here any more
             }
             return false;
         }
@@ -153,12 +240,6 @@ protected:
         held_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
         return true;
     }
-
-private:
-    struct Field {
-        KeyMoves::Keys keys = KeyMoves::Keys::Enter;
-        std::function<void(int)> move;
-    };
 
     // The field `widget` is or lies in, within its window.
     QWidget* FieldOf(QWidget* widget) const {
@@ -194,12 +275,16 @@ private:
         }
     }
 
-    // The awaited key released at `receiver`: the field's move, then the held keys.
+    // The awaited key released at `receiver`: the field's move, then the held keys, first among
+    // those waiting.  A window the move opens or closes takes them as it takes the keyboard.
     void Release(QWidget* receiver) {
         const int key = std::exchange(key_, 0);
         QPointer<QWidget> field = std::exchange(field_, nullptr);
-        const int drops = drops_;
-        ++releasing_;
+        queue_.insert(queue_.begin(), std::make_move_iterator(held_.begin()),
+                      std::make_move_iterator(held_.end()));
+        held_.clear();
+        dest_ = window_;
+        const int generation = generation_;
         // Only the field that saw the press moves; the keyboard may have gone elsewhere in the
         // window meanwhile.
         if (field && (receiver == field || field->isAncestorOf(receiver))) {
@@ -208,74 +293,300 @@ private:
                 move(key);
             }
         }
-        if (!held_.empty() && (!window_ || !window_->isVisible())) {
-            // The move closed the field's window (a picker's list confirming its row): the keys
-            // wait until the keyboard has come to the window that takes over and to the field
-            // it moves to there.
-            waiting_ = Waiting::ForMove;
-            HandOnLater();
-        } else {
-            HandOn(std::exchange(held_, {}), drops);
+        if (generation == generation_ && waiting_ == Waiting::No) {
+            HandOn();
         }
-        --releasing_;
     }
 
-    // The held keys, each to the widget that has the keyboard at its turn (a key may open a
-    // cell's editor), as long as it is in the window of the move and nothing drops them.
-    void HandOn(std::deque<std::unique_ptr<QKeyEvent>> keys, int drops) {
-        while (!keys.empty() && drops == drops_) {
-            QWidget* target = QApplication::focusWidget();
-            if (target == nullptr || !window_ || target->window() != window_) {
-                break;  // the keyboard went elsewhere: the keys are for no field here
+    // ---- windows opening and closing ----
+
+    // Whether a key of the window system reaching `widget` now waits behind the keys typed before
+    // it (or for a window to take the keyboard).  Keys that waited are handed on first where the
+    // keyboard has come.
+    bool MustWait(QWidget* widget) {
+        switch (waiting_) {
+            case Waiting::ForOpened:
+                if (FramedWindowOf(widget) != openedWindow_) {
+                    return true;
+                }
+                // A key reaches the window that opens: it has the keyboard.
+                EndOpening();
+                waiting_ = Waiting::ForKeyboard;
+                return MustWait(widget);
+            case Waiting::ForMove:
+                if (QThread::currentThread()->loopLevel() >= closedLevel_) {
+                    return true;
+                }
+                // The window's event loop has ended and its opener has gone on: the keyboard is
+                // where keys come now.
+                waiting_ = Waiting::ForKeyboard;
+                return MustWait(widget);
+            case Waiting::ForKeyboard: {
+                // Still to the window that closed, or to none in view.
+                if (!widget->isVisible()) {
+                    return true;
+                }
+                // The keyboard is in a window again: the waiting keys go first, where it is.
+                const int generation = generation_;
+                HandOnTo(FramedWindowOf(widget));
+                return generation != generation_ ? MustWait(widget) : !queue_.empty();
             }
-            const std::unique_ptr<QKeyEvent> next = std::move(keys.front());
-            keys.pop_front();
-            QCoreApplication::sendEvent(target, next.get());
+            case Waiting::No:
+                // Keys still being handed on are older.
+                return !queue_.empty();
         }
+        return false;
     }
 
-    // The waiting keys handed on if the keyboard is in a shown and active window, each to the
-    // widget that has it at its turn; false (they wait on) otherwise.
-    bool HandOnWaiting() {
-        QWidget* target = QApplication::focusWidget();
-        if (waiting_ == Waiting::No || target == nullptr || !target->isVisible() ||
-            !target->isActiveWindow()) {
+    // A key's shortcut override: a key that is to wait has no shortcut yet (it acts when the key
+    // is handed on); nor has any while the keys waiting are older.
+    bool Override(QWidget* widget, QKeyEvent* key) {
+        // The override of a key handed on, as it goes from the widget up to its parents: its
+        // shortcut acts now.
+        if (key == passing_) {
             return false;
         }
+        if (overridden_ && delivering_ != nullptr && key->key() == delivering_->key()) {
+            overridden_ = false;
+            passing_ = key;
+            return false;
+        }
+        if (MustWait(widget)) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
+
+    // Whether `widget` refuses the pointer and closing: it lies in the window that had the
+    // keyboard when a window opened in front of it, which Qt has not blocked yet.
+    bool Refuses(QWidget* widget) const {
+        return waiting_ == Waiting::ForOpened && openerWindow_ &&
+               FramedWindowOf(widget) == openerWindow_;
+    }
+
+    void Shown(QWidget* window) {
+        if (window == closedWindow_) {
+            closed_.Restore();
+            closedWindow_ = nullptr;
+        }
+        if (!IsFramedWindow(window)) {
+            return;
+        }
+        if (window->isModal()) {
+            // A picker, dialog or box in front takes the keyboard: the awaited release will not
+            // come to the field.
+            ForgetAwaited();
+            Opening(window);
+        } else if (waiting_ != Waiting::No) {
+            // A window of its own takes the keyboard with nothing typed for it.
+            DropAll();
+        }
+    }
+
+    // The modal `window` is shown: until it has the keyboard, the keys of the window system go to
+    // the window that had the keyboard, which must not be blocked yet.
+    void Opening(QWidget* window) {
+        EndOpening();
+        ++generation_;
+        waiting_ = Waiting::ForOpened;
+        openedWindow_ = window;
+        QWidget* opener = QApplication::activeWindow();
+        if (opener == nullptr || opener == window || !opener->isVisible() ||
+            !IsFramedWindow(opener)) {
+            return;
+        }
+        openerWindow_ = opener;
+        QWindow* opened = window->windowHandle();
+        QWindow* had = opener->windowHandle();
+        if (opened == nullptr || had == nullptr) {
+            return;
+        }
+        // A window owned by the opener counts it among its ancestors: for a while it does not.
+        if (had->isAncestorOf(opened, QWindow::IncludeTransients)) {
+            opened_.Change(opened, nullptr);
+        }
+        opener_.Change(had, opened);
+    }
+
+    // The window opening has the keyboard, or is gone: the window that had it is blocked again.
+    void EndOpening() {
+        opener_.Restore();  // first, so that no window is ever its own ancestor
+        opened_.Restore();
+        openerWindow_ = nullptr;
+        openedWindow_ = nullptr;
+    }
+
+    void Activated(QWidget* window) {
+        if (waiting_ == Waiting::ForOpened) {
+            if (window != openedWindow_) {
+                // The desktop gave the keyboard back to another window: Qt blocks it again, and
+                // the keys wait for the window in front.
+                opener_.Restore();
+                opened_.Restore();
+                return;
+            }
+            EndOpening();
+            waiting_ = Waiting::ForKeyboard;
+            HandOnLater();
+        } else if (waiting_ == Waiting::ForKeyboard) {
+            HandOnLater();  // the keys waiting for the keyboard may go now
+        }
+    }
+
+    void Hidden(QWidget* window) {
+        if (!IsFramedWindow(window)) {
+            return;
+        }
+        if (window == openedWindow_) {
+            // Closed before it had the keyboard (a box answered for the operator): the keys typed
+            // for it went with it.
+            DropAll();
+        } else if (window == QApplication::activeWindow() || window == leaving_) {
+            Closing(window);
+        }
+        leaving_ = nullptr;
+    }
+
+    // `window`, which had the keyboard, is hidden: the keys typed after it, and those the window
+    // system still addresses to it, wait for the window that takes over.
+    void Closing(QWidget* window) {
+        if (key_ != 0 && window == window_) {
+            // Typed after the awaited press: they go on as the keyboard goes.
+            queue_.insert(queue_.begin(), std::make_move_iterator(held_.begin()),
+                          std::make_move_iterator(held_.end()));
+            ForgetAwaited();
+        }
+        ++generation_;
+        waiting_ = Waiting::ForMove;
+        closedLevel_ = QThread::currentThread()->loopLevel();
+        KeepOpenToKeys(window);
+        HandOnLater();
+    }
+
+    // Qt blocks a hidden window that the modal window in front does not count among its own: the
+    // keys the window system addressed to it before it closed would be dropped.  It counts among
+    // that window's own until the keys have gone on.
+    void KeepOpenToKeys(QWidget* window) {
+        QWindow* hidden = window->windowHandle();
+        QWindow* front = QGuiApplication::modalWindow();
+        if (hidden == nullptr || front == nullptr || front == hidden ||
+            front->isAncestorOf(hidden, QWindow::IncludeTransients) ||
+            hidden->isAncestorOf(front, QWindow::IncludeTransients)) {
+            return;
+        }
+        closed_.Change(hidden, front);
+        closedWindow_ = window;
+    }
+
+    // ---- handing the keys on ----
+
+    // The widget that takes the next key handed on to the window `dest_`: the one that has the
+    // keyboard there, in view.
+    QWidget* Target() const {
+        if (!dest_) {
+            return nullptr;
+        }
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || FramedWindowOf(target) != dest_) {
+            target = dest_->isActiveWindow() ? nullptr : dest_->focusWidget();
+        }
+        return target != nullptr && target->isVisible() ? target : nullptr;
+    }
+
+    // The keys waiting, each to the widget that has the keyboard in `dest_` at its turn (a key may
+    // open a cell's editor), until none is left or a window opens or closes; those left when the
+    // keyboard went elsewhere are for no field there.
+    void HandOn() {
+        const int generation = generation_;
+        while (!queue_.empty() && generation == generation_) {
+            QWidget* target = Target();
+            if (target == nullptr) {
+                DropAll();
+                return;
+            }
+            const std::unique_ptr<QKeyEvent> next = std::move(queue_.front());
+            queue_.pop_front();
+            QKeyEvent* outer = std::exchange(delivering_, next.get());
+            const bool outerOverridden =
+                std::exchange(overridden_, next->type() == QEvent::KeyPress);
+            QKeyEvent* outerPassing = std::exchange(passing_, nullptr);
+            QCoreApplication::sendEvent(target, next.get());
+            delivering_ = outer;
+            overridden_ = outerOverridden;
+            passing_ = outerPassing;
+        }
+    }
+
+    // The keyboard is in `window` (in view): the waiting keys go there.
+    void HandOnTo(QWidget* window) {
         waiting_ = Waiting::No;
-        window_ = target->window();
-        ++releasing_;
-        HandOn(std::exchange(held_, {}), drops_);
-        --releasing_;
+        closed_.Restore();
+        closedWindow_ = nullptr;
+        dest_ = window;
+        HandOn();
+    }
+
+    // The waiting keys handed on if the keyboard is in a shown and active window; false (they
+    // wait on) otherwise.
+    bool HandOnWaiting() {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || !target->isVisible() || !target->isActiveWindow()) {
+            return false;
+        }
+        HandOnTo(FramedWindowOf(target));
         return true;
     }
 
     // Hands the waiting keys on once the events of the moment have run (the window that closed
     // has ended, its opener has moved on); where no window has the keyboard then, the next window
-    // to get it hands them on, or the next key typed in a shown window, whose window is where
-    // they go if it has the keyboard (they are dropped if not).
+    // to get it, or the next key typed in a shown window, is where they go.
     void HandOnLater() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!HandOnWaiting() && waiting_ == Waiting::ForMove) {
+                if ((waiting_ == Waiting::ForMove || waiting_ == Waiting::ForKeyboard) &&
+                    !HandOnWaiting() && waiting_ == Waiting::ForMove) {
                     waiting_ = Waiting::ForKeyboard;
                 }
             },
             Qt::QueuedConnection);
     }
 
+    // Nothing awaited, waiting or held; a hand-on under way stops.
+    void DropAll() {
+        ForgetAwaited();
+        queue_.clear();
+        waiting_ = Waiting::No;
+        EndOpening();
+        closed_.Restore();
+        closedWindow_ = nullptr;
+        ++generation_;
+    }
+
     QHash<const QWidget*, Field> fields_;
     int key_ = 0;  // the moving key whose release is awaited, 0 when none
     QPointer<QWidget> field_;
-    QPointer<QWidget> window_;  // the window of the awaited key or of the hand-on under way
-    int releasing_ = 0;         // hand-ons under way (a held Enter handed on moves on in turn)
-    int drops_ = 0;             // Drop calls, which end a hand-on under way
-    // The held keys wait: for the move that closed their field's window to end, then for the
-    // keyboard to come to a window.
-    enum class Waiting { No, ForMove, ForKeyboard };
+    QPointer<QWidget> window_;                     // the window of the awaited key
+    std::deque<std::unique_ptr<QKeyEvent>> held_;  // pressed after it, before its release
+
     Waiting waiting_ = Waiting::No;
-    std::deque<std::unique_ptr<QKeyEvent>> held_;
+    // The keys waiting (for a window, or behind those being handed on), in their order.
+    std::deque<std::unique_ptr<QKeyEvent>> queue_;
+    QPointer<QWidget> dest_;           // the window the keys are handed on to
+    int generation_ = 0;               // grows as the keys' way changes: a hand-on under way stops
+    QKeyEvent* delivering_ = nullptr;  // the key being handed on
+    bool overridden_ = false;          // its shortcut override is still to come
+    QKeyEvent* passing_ = nullptr;     // that override, going up to the parents
+
+    QPointer<QWidget> leaving_;       // the window being hidden that had the keyboard
+    QPointer<QWidget> openedWindow_;  // the modal window opening, until it has the keyboard
+    QPointer<QWidget> openerWindow_;  // the window that had the keyboard then
+    TransientChange opener_;          // that window, a transient child of the one opening
+    TransientChange opened_;          // the one opening, no longer owned by it for a while
+    int closedLevel_ = 0;             // the event loops running when the window closed
+    QPointer<QWidget> closedWindow_;  // the window closed, kept open to the keys sent to it
+    TransientChange closed_;
 };
 
 }  // namespace
@@ -286,9 +597,13 @@ void OnRelease(QWidget* field, Keys keys, std::function<void(int key)> move) {
     KeyMovesFilter::Get(true)->Add(field, keys, std::move(move));
 }
 
+void Install() {
+    KeyMovesFilter::Get(true);
+}
+
 void Forget() {
     if (KeyMovesFilter* filter = KeyMovesFilter::Get(false)) {
-        filter->Drop();
+        filter->ForgetAwaited();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Fields that move on at the release of a key (Enter, in some fields Up and Down as well), and the
-// keys a fast hand types before that release, for every window of the program.
+// The keyboard's moves for every window of the program: fields that move on at the release of a
+// key (Enter, in some fields Up and Down as well), windows that a key opens or closes, and the keys
+// a fast hand types meanwhile, which go where a slow hand's would.
 //
 // A typist's hand rolls over: the first digit of the next field is pressed before the Enter that
 // leaves a field is released.  A field whose move waited for the release would take that digit
@@ -8,27 +9,49 @@
 // release, every other key pressed in the field's window is held back, its press and its release
 // in their order; the release makes the field's move, and the held keys then go, one at a time,
 // to whatever has the keyboard at its turn: the field the key moved to.  Modifier keys and keys
-// with Alt or Ctrl are never held: shortcuts act at once, and Shift, Alt or Ctrl pressed and
+// with Alt or Ctrl are never held there: shortcuts act at once, and Shift, Alt or Ctrl pressed and
 // released meanwhile leave the awaited key alone.
 //
 // The moving key awaiting its release is one for the whole program, owned here:
 // - its press goes to the widget that has the keyboard in the field (its own handling, and the
 //   window's filters on it, as the voucher grid's that opens a picker) and no further: no parent
 //   takes it, neither the field around a cell's editor, nor a scroll area around the field, nor
-//   the dialog, whose default button it never presses;
+//   the dialog, whose default button it never presses; every other key goes on to the parents as
+//   it would;
 // - a field moves only on the release of a press it saw, so the release of an Enter whose press
 //   closed a message box or a picker moves nothing;
 // - a moving key held down repeats: each repeated release moves on, and where the window system
 //   repeats presses alone the field moves once, at the release;
-// - a move that closes the field's window (a picker's list confirming its row) leaves the
-//   keyboard to the window that takes over: the held keys, and the keys typed after them, wait
-//   until it has the keyboard and its opener has moved on, and then go to the field moved to
-//   there (the amount after the account picked);
-// - a picker, dialog or box that takes the keyboard meanwhile ends it (the window that opens one
-//   calls Forget, and a modal window shown does so by itself), as do the field's window losing
-//   the keyboard and the key's release in another window (a menu or a combo box's list that
-//   opened meanwhile): the awaited release will not come to the field, and the held keys, typed
-//   before that window came, belong to no field and are dropped.
+// - the field's window losing the keyboard, and the key's release in another window (a menu or
+//   a combo box's list that opened meanwhile), end it: the awaited release will not come to the
+//   field, and the keys held for it are dropped.
+//
+// A window that a key opens or closes moves the keyboard; no key typed after it is dropped:
+// - A modal window shown (a picker, the line dialog, the calculator, a message box) takes the
+//   keyboard once the desktop gives it; until then the window system still sends the keys to the
+//   window that had the keyboard, which Qt would drop there, the new window blocking it.  So from
+//   the showing until the new window has the keyboard, the window that had it stays open to the
+//   window system's keys (a transient child of the new window for that while, which Qt does not
+//   block) but takes no input itself: its keys wait (their shortcuts do not act), its clicks,
+//   wheel and closing are refused.  Once the new window has the keyboard (or a key
+//   reaches it) the other is blocked again and the keys go to the new window, in their order, each
+//   to the widget that has the keyboard at its turn; a window closed before it had the keyboard
+//   takes them with it.  The awaited moving key is forgotten (the
+//   window that opens calls Forget; a modal window shown does so by itself): the keys held before
+//   a release whose move opened the window go there first, those held for a press the window came
+//   before are dropped.
+// - A window that had the keyboard and is hidden (a picker confirming, a box answered, the
+//   calculator sending its total) leaves the keyboard to the window that takes over: the keys that
+//   still reach the hidden window (the window system addressed them to it before it closed; it
+//   stays a transient child of the modal window in front meanwhile, which Qt does not block) and
+//   those typed after wait until the events of the moment have run (its event loop has ended, its
+//   opener has moved on) and a window has the keyboard, and then go there in their order, each to
+//   the widget that has the keyboard at its turn (the amount after the account picked).  A modal
+//   window that opens meanwhile takes them, as above; any other window of its own shown meanwhile
+//   takes the keyboard with nothing typed for it, and they are dropped.
+// - Keys the window system never hands to the program are beyond it: after a window closes, the X
+//   server sends the keys to the window manager's frame or to the window under the pointer until
+//   the window manager gives the keyboard to the window that takes over.
 
 #include <functional>
 
@@ -46,8 +69,13 @@ enum class Keys {
 // takes the later `keys` and `move`; the field's destruction ends it.
 void OnRelease(QWidget* field, Keys keys, std::function<void(int key)> move);
 
+// Installs the key moves for every window of the program from now on (the start-up, after the
+// other rules, so that the keys come here first); naming a field installs them too.
+void Install();
+
 // A window takes the keyboard away from the fields (a picker, a dialog or a box it opens): the
-// awaited key is forgotten and the held keys are dropped, also those of a hand-on under way.
+// awaited key is forgotten and the keys held for it are dropped.  Keys typed after the key being
+// handled wait for the window that opens.
 void Forget();
 
 }  // namespace KeyMoves

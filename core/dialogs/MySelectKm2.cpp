@@ -100,13 +100,21 @@ void TfrmSelectKm2::FormShow() {
     }
 }
 
-void TfrmSelectKm2::txtInputKeyUp(int) {
-    if (!SelectKm2TakeKeyUp()) {
+void TfrmSelectKm2::FilterByText() {
+    // A key that leaves the text as it is (an arrow, Shift, Home) neither filters nor rebuilds.
+    const QString text = txtInput->text();
+    if (!SelectKm2Filter(text)) {
         return;
     }
-    // A key that leaves the text as it is (an arrow, Shift, Home) neither filters nor rebuilds.
-    if (SelectKm2Filter(txtInput->text())) {
-        RebuildGrid();
+    RebuildGrid();
+    if (const int row = SelectKm2CodeRow(text); row > 0) {
+        StringGrid1->setCurrentCell(row, StringGrid1->Col());
+    }
+}
+
+void TfrmSelectKm2::txtInputKeyUp(int) {
+    if (SelectKm2TakeKeyUp()) {
+        FilterByText();
     }
 }
 
@@ -118,9 +126,7 @@ void TfrmSelectKm2::EnterInSearch() {
     // The list follows the text on a key's release: a fast hand presses Enter before the last
     // letter is released, and the list must show what the field says before a row is taken
     // from it (else "1002" typed so would confirm the first account of "100").
-    if (SelectKm2Filter(txtInput->text())) {
-        RebuildGrid();
-    }
+    FilterByText();
 }
 
 void TfrmSelectKm2::btnConfirmClick() {

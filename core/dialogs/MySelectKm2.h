@@ -38,6 +38,9 @@ protected:
 
 private:
     void RebuildGrid();
+    // Filters the list by the search text when it changed; a code typed whole makes its account
+    // the current row.
+    void FilterByText();
 
     bool loaded_ = false;  // this window's grid has shown a list
 };

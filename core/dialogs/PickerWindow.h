@@ -8,7 +8,9 @@
 //
 // Keys: in the search field Enter confirms and Esc cancels; PgDn, Up, Right and Down take the
 // focus to the grid.  In the grid PgUp or Up on the first row, and Left on the first data
-// column, bring the focus back; Enter and Esc act when they are released.
+// column, bring the focus back; Enter and Esc act when they are released.  The keys typed before
+// the window has the keyboard come to it in their order, and those typed after it closed go where
+// its opener moves (core/base/KeyMovesUi.h).
 
 #include <vector>
 

@@ -65,6 +65,20 @@ std::vector<QStringList> SelectKm2Rows() {
     return PickerRows(SelectKm2State().qry.get(), kSelectKm2Fields);
 }
 
+int SelectKm2CodeRow(const QString& text) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const std::vector<QStringList> codes =
+        PickerRows(SelectKm2State().qry.get(), {QStringLiteral("dm")});
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i].value(0) == text) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
 int SelectKm2RowHeight() {
     return SelectKm2State().MaxLevel >= 5 ? 30 : 20;
 }

@@ -94,6 +94,12 @@ bool SelectKm2Filter(const QString& text);
 // The grid rows of the filtered list (columns 1 to 5).
 std::vector<QStringList> SelectKm2Rows();
 
+// The row (1-based) of the filtered list whose account code is `text` exactly, as typed: the row
+// a code typed whole makes current, though accounts whose codes hold it come before it in code
+// order ("4001" is 4001 实收资本, not 1504001 其他权益工具投资 成本).  0 when no account listed has
+// that code.
+int SelectKm2CodeRow(const QString& text);
+
 // Data-row height of the grid: 20, or 30 when MaxLevel is 5 or more.
 int SelectKm2RowHeight();
 

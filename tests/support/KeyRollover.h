@@ -6,13 +6,16 @@
 #include <memory>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -166,6 +169,109 @@ private:
     }
     bool installed_ = false;
 };
+
+// A key of its own (F5, Enter, Escape), pressed and released.
+inline QList<Stroke> Tap(Qt::Key key) {
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Escape                       ? QStringLiteral("\x1b")
+                                                                       : QString();
+    return {{QTest::Press, key, text}, {QTest::Release, key, text}};
+}
+
+// Where the window system sends a fast hand's keys: to the window that had the keyboard when the
+// typing began, until the desktop makes another window active, then to that one (also once it
+// has closed, until another is active).  Qt drops a key sent to a window that a modal window
+// blocks, as it drops the window system's.
+class KeyAddress {
+public:
+    KeyAddress() : window_(QGuiApplication::focusWindow()) {}
+    // The window the next key goes to; null when none has had the keyboard.
+    QWindow* Window() {
+        QWindow* active = QGuiApplication::focusWindow();
+        if (active != nullptr && active != last_) {
+            window_ = active;
+        }
+        last_ = active;
+        return window_;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    QPointer<QWindow> last_;
+};
+
+// One key event of a fast hand from the window system to `window`: a press with modifiers held is
+// preceded by their keys' presses, a release followed by their releases, as a keyboard gives them.
+inline void KeyToWindow(QWindow* window, const Stroke& stroke) {
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt}};
+    const bool press = stroke.action == QTest::Press;
+    Qt::KeyboardModifiers held = press ? Qt::KeyboardModifiers() : stroke.modifiers;
+    if (press) {
+        for (const auto& [modifier, key] : modifiers) {
+            if (stroke.modifiers & modifier) {
+                qt_handleKeyEvent(window, QEvent::KeyPress, key, held);
+                held |= modifier;
+            }
+        }
+    }
+    qt_handleKeyEvent(window, press ? QEvent::KeyPress : QEvent::KeyRelease, stroke.key,
+                      stroke.modifiers, stroke.text);
+    if (!press) {
+        for (const auto& [modifier, key] : modifiers) {
+            if (stroke.modifiers & modifier) {
+                held &= ~modifier;
+                qt_handleKeyEvent(window, QEvent::KeyRelease, key, held);
+            }
+        }
+    }
+}
+
+// The least time, in milliseconds, from a key's release to its next press by a fast hand in
+// TypeToWindows: more than a held key's repeat takes on the window system's clock.
+inline constexpr qint64 kSameKeyAgainMs = 5;
+
+// Types `strokes` at once, as the window system delivers a fast hand's keys: every one is queued
+// before the first is handled and, at its turn, goes to the window the keyboard's events are
+// addressed to then (KeyAddress), through Qt's own handling of the window system's keys (its
+// shortcuts, its modal windows' blocking), whatever the earlier ones started (a window that opens
+// or closes, with the dialogs' loops running).  Whether all had their turn within the hang
+// deadline, each with a window to go to.  Qt stamps each key with the window system's clock as it
+// is handed over; a key pressed again comes later on it than its release by more than a held
+// key's repeat would (a hand takes tens of milliseconds), so the press waits until the clock has
+// moved on so far.
+[[nodiscard]] inline bool TypeToWindows(const QList<Stroke>& strokes) {
+    auto address = std::make_shared<KeyAddress>();
+    auto done = std::make_shared<int>(0);
+    auto addressed = std::make_shared<bool>(true);
+    auto released = std::make_shared<QHash<int, QElapsedTimer>>();
+    for (const Stroke& stroke : strokes) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [stroke, address, done, addressed, released] {
+                if (QWindow* window = address->Window()) {
+                    const auto last = released->constFind(stroke.key);
+                    if (stroke.action == QTest::Press && last != released->cend()) {
+                        while (!last->hasExpired(kSameKeyAgainMs)) {
+                            QThread::msleep(1);
+                        }
+                    }
+                    KeyToWindow(window, stroke);
+                    if (stroke.action == QTest::Release) {
+                        (*released)[stroke.key].start();
+                    }
+                } else {
+                    *addressed = false;
+                }
+                ++*done;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto all = static_cast<int>(strokes.size());
+    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs) && *addressed;
+}
 
 }  // namespace TestSupport
 

@@ -4,7 +4,9 @@
 
 #include "core/base/KeyMovesUi.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include "tests/support/BoxAnswerer.h"
 #include "tests/support/KeyRollover.h"
@@ -26,9 +29,13 @@
 namespace {
 
 struct Fields {
-    Fields() {
+    // `modal`: the window blocks the others, as a command's window does.
+    explicit Fields(bool modal = false) {
         window = std::make_unique<QWidget>();
         window->resize(300, 160);
+        if (modal) {
+            window->setWindowModality(Qt::ApplicationModal);
+        }
         const char* names[] = {"甲", "乙", "丙"};
         for (int i = 0; i < 3; ++i) {
             edits[i] = new QLineEdit(window.get());
@@ -59,6 +66,53 @@ struct Fields {
     QLineEdit* edits[3] = {};
     QPushButton* button = nullptr;
     bool active = false;
+};
+
+// The dialog a key opens in the tests of windows opening and closing: a search field that closes
+// it at Enter's press (as a picker's does) and a button 查(&J) that marks the field.  Run opens
+// it and waits in its loop; the window's field 乙 then takes what the field held and the
+// keyboard, as an opener moves on.
+struct SearchDialog {
+    // `owner` null: a window of its own, as the pickers are.
+    static void Run(QWidget* owner, QLineEdit* to, QString* searched) {
+        QDialog dialog(owner);
+        dialog.setObjectName(QStringLiteral("查找"));
+        dialog.resize(200, 80);
+        auto* search = new QLineEdit(&dialog);
+        search->setObjectName(QStringLiteral("search"));
+        auto* mark = new QPushButton(QStringLiteral("查(&J)"), &dialog);
+        mark->setAutoDefault(false);
+        mark->move(0, 40);
+        QObject::connect(mark, &QPushButton::clicked, search,
+                         [search] { search->setText(search->text() + u'*'); });
+        QObject::connect(search, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+        search->setFocus();
+        dialog.exec();
+        *searched = search->text();
+        to->setText(search->text());
+        to->setFocus();
+    }
+};
+
+// Opens the dialog at the press of F5 in a field (as the voucher grid opens its pickers).
+class OpensAtF5 : public QObject {
+public:
+    OpensAtF5(QWidget* field, std::function<void()> open) : open_(std::move(open)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+            open_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> open_;
 };
 
 QString FocusName() {
@@ -324,21 +378,33 @@ private Q_SLOTS:
     // The press of a moving key goes to the widget that has the keyboard in the field and no
     // further: not to the dialog's default button, nor to a scroll area around the field (Down
     // would scroll it), nor from a cell's editor to its grid; a field that does not move on
-    // leaves the keys to the dialog and the scroll area.
+    // leaves the keys to the dialog and the scroll area.  Any other key goes on to the parents,
+    // also from a field that moves on: Escape to the dialog, which closes; Page Down to the
+    // scroll area, which scrolls; F5 from a cell's editor to its grid.
     void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard_data() {
         QTest::addColumn<QString>("field");  // 字段, 普通, 单元格
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("defaultClicks");
         QTest::addColumn<int>("gridPresses");  // presses reaching the grid around the editor
         QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("closes");  // the dialog closes at the key's press
+        QTest::addColumn<int>("moved");    // moves of the fields
         const int enter = Qt::Key_Return;
-        QTest::newRow("Enter in a field") << "字段" << enter << 0 << 0 << false;
-        QTest::newRow("Down in a field") << "字段" << int(Qt::Key_Down) << 0 << 0 << false;
-        QTest::newRow("Enter in a cell's editor") << "单元格" << enter << 0 << 0 << false;
+        QTest::newRow("Enter in a field") << "字段" << enter << 0 << 0 << false << false << 1;
+        QTest::newRow("Down in a field")
+            << "字段" << int(Qt::Key_Down) << 0 << 0 << false << false << 1;
+        QTest::newRow("Enter in a cell's editor")
+            << "单元格" << enter << 0 << 0 << false << false << 1;
         QTest::newRow("Enter in a field that does not move on")
-            << "普通" << enter << 1 << 0 << false;
+            << "普通" << enter << 1 << 0 << false << false << 0;
         QTest::newRow("Down in a field that does not move on")
-            << "普通" << int(Qt::Key_Down) << 0 << 0 << true;
+            << "普通" << int(Qt::Key_Down) << 0 << 0 << true << false << 0;
+        QTest::newRow("Escape in a field")
+            << "字段" << int(Qt::Key_Escape) << 0 << 0 << false << true << 0;
+        QTest::newRow("Page Down in a field")
+            << "字段" << int(Qt::Key_PageDown) << 0 << 0 << true << false << 0;
+        QTest::newRow("F5 in a cell's editor")
+            << "单元格" << int(Qt::Key_F5) << 0 << 1 << false << false << 0;
     }
     void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard() {
         QFETCH(QString, field);
@@ -346,6 +412,8 @@ private Q_SLOTS:
         QFETCH(int, defaultClicks);
         QFETCH(int, gridPresses);
         QFETCH(bool, scrolled);
+        QFETCH(bool, closes);
+        QFETCH(int, moved);
         QDialog dialog;
         dialog.resize(300, 200);
         auto* area = new QScrollArea(&dialog);
@@ -383,6 +451,7 @@ private Q_SLOTS:
         grid->installEventFilter(&counter);
         QSignalSpy clicks(ok, &QPushButton::clicked);
         int result = -1;
+        bool driven = false;
         QMetaObject::invokeMethod(
             &dialog,
             [&] {
@@ -406,6 +475,7 @@ private Q_SLOTS:
                     dialog.reject();
                     return;
                 }
+                driven = true;
                 QTest::keyPress(target, static_cast<Qt::Key>(key));
                 if (dialog.isVisible()) {
                     QTest::keyRelease(target, static_cast<Qt::Key>(key));
@@ -415,11 +485,12 @@ private Q_SLOTS:
             },
             Qt::QueuedConnection);
         dialog.exec();
+        QVERIFY(driven);
         QCOMPARE(clicks.count(), defaultClicks);
-        if (defaultClicks == 0) {
-            QVERIFY(result >= 0);
+        QCOMPARE(result < 0, closes);
+        if (!closes && defaultClicks == 0) {
             QCOMPARE(result != 0, scrolled);
-            QCOMPARE(moves, field == QStringLiteral("普通") ? 0 : 1);
+            QCOMPARE(moves, moved);
         }
         QCOMPARE(counter.presses, gridPresses);
     }
@@ -468,6 +539,219 @@ private Q_SLOTS:
         QCOMPARE(w.edits[2]->text(), QStringLiteral("7"));
         QVERIFY(TestSupport::TypeAndEnter(QString(), QStringLiteral("8")));
         QCOMPARE(w.edits[2]->text(), QStringLiteral("78"));
+    }
+    // A key that opens a dialog, and the keys typed right after it, all queued at once as the
+    // window system delivers them: to the window that had the keyboard until the dialog has it.
+    // The keys go to the dialog's field in their order (an access key to the dialog's button,
+    // not to the window's), the keys after the Enter that closes it to the field the window
+    // moves to; the window's own button is never clicked.  The dialog opens at a key's press, or
+    // at the release of a moving key pressed before a digit (which goes to the dialog first).
+    void keysTypedAfterAKeyThatOpensADialogGoThereInOrder_data() {
+        QTest::addColumn<bool>("modal");        // the window is modal itself
+        QTest::addColumn<bool>("owned");        // the dialog is the window's own
+        QTest::addColumn<bool>("atRelease");    // opened by 甲's Enter moving on
+        QTest::addColumn<bool>("accessKey");    // Alt+J typed first in the dialog
+        QTest::addColumn<QString>("searched");  // the dialog's field when it closed
+        QTest::addColumn<QString>("second");    // 乙 afterwards
+        QTest::newRow("a dialog of its own") << false << false << false << false << "42"
+                                             << "427";
+        QTest::newRow("a dialog the window owns") << false << true << false << false << "42"
+                                                  << "427";
+        QTest::newRow("a dialog of its own, the window modal")
+            << true << false << false << false << "42"
+            << "427";
+        QTest::newRow("a dialog the window owns, the window modal")
+            << true << true << false << false << "42"
+            << "427";
+        QTest::newRow("an access key typed ahead") << false << false << false << true << "*42"
+                                                   << "*427";
+        QTest::newRow("at the release of a moving key, a key rolled over")
+            << false << false << true << false << "42"
+            << "427";
+        QTest::newRow("owned, at the release of a moving key")
+            << true << true << true << false << "42"
+            << "427";
+    }
+    void keysTypedAfterAKeyThatOpensADialogGoThereInOrder() {
+        QFETCH(bool, modal);
+        QFETCH(bool, owned);
+        QFETCH(bool, atRelease);
+        QFETCH(bool, accessKey);
+        QFETCH(QString, searched);
+        QFETCH(QString, second);
+        Fields w(modal);
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* a = w.edits[0];
+        QLineEdit* b = w.edits[1];
+        auto* own = new QPushButton(QStringLiteral("记(&J)"), window);
+        own->move(150, 10);
+        own->show();
+        QSignalSpy ownClicks(own, &QPushButton::clicked);
+        QString inDialog = QStringLiteral("never opened");
+        const auto open = [owned, window, b, &inDialog] {
+            SearchDialog::Run(owned ? window : nullptr, b, &inDialog);
+        };
+        OpensAtF5 opener(a, open);
+        if (atRelease) {
+            KeyMoves::OnRelease(a, KeyMoves::Keys::Enter, [open](int) { open(); });
+        }
+        QVERIFY(Fields::Focus(a));
+        QTest::keyClicks(a, QStringLiteral("100"));
+        QList<TestSupport::Stroke> strokes;
+        if (atRelease) {
+            strokes << TestSupport::Stroke{QTest::Press, Qt::Key_Return, QStringLiteral("\r")}
+                    << TestSupport::Stroke{QTest::Press, Qt::Key_4, QStringLiteral("4")}
+                    << TestSupport::Stroke{QTest::Release, Qt::Key_Return, QStringLiteral("\r")}
+                    << TestSupport::Stroke{QTest::Release, Qt::Key_4, QStringLiteral("4")};
+        } else {
+            strokes << TestSupport::Tap(Qt::Key_F5);
+            if (accessKey) {
+                strokes << TestSupport::AccessKey('J');
+            }
+            strokes << TestSupport::Chars(QStringLiteral("4"));
+        }
+        strokes << TestSupport::Chars(QStringLiteral("2")) << TestSupport::Tap(Qt::Key_Return)
+                << TestSupport::Chars(QStringLiteral("7"));
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QCOMPARE(inDialog, searched);
+        // The window gets the keyboard back, as a window manager gives it.
+        window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(b),
+                                  TestSupport::kHangMs);
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        QCOMPARE(b->text(), second);
+        QCOMPARE(a->text(), QStringLiteral("100"));
+        QCOMPARE(ownClicks.count(), 0);
+    }
+
+    // A dialog that has the keyboard and closes at the press of Enter in its field, the keys
+    // typed right after queued at once as the window system delivers them: to the dialog until
+    // another window has the keyboard (Qt would drop them there, the window behind being modal or
+    // the dialog gone).  They go to the field the window moves to once it has the keyboard.
+    void keysTypedRightAfterADialogClosesGoWhereTheWindowMoves_data() {
+        QTest::addColumn<bool>("modal");  // the window is modal itself
+        QTest::addColumn<bool>("owned");  // the dialog is the window's own
+        QTest::newRow("a dialog of its own") << false << false;
+        QTest::newRow("a dialog the window owns") << false << true;
+        QTest::newRow("a dialog of its own, the window modal") << true << false;
+        QTest::newRow("a dialog the window owns, the window modal") << true << true;
+    }
+    void keysTypedRightAfterADialogClosesGoWhereTheWindowMoves() {
+        QFETCH(bool, modal);
+        QFETCH(bool, owned);
+        Fields w(modal);
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* a = w.edits[0];
+        QLineEdit* b = w.edits[1];
+        QString inDialog;
+        bool typed = false;
+        OpensAtF5 opener(a, [&] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (dialog == nullptr || !TestSupport::WaitActive(dialog)) {
+                        return;
+                    }
+                    typed = TestSupport::TypeToWindows(TestSupport::Chars(QStringLiteral("42")) +
+                                                       TestSupport::Tap(Qt::Key_Return) +
+                                                       TestSupport::Chars(QStringLiteral("78")));
+                },
+                Qt::QueuedConnection);
+            SearchDialog::Run(owned ? window : nullptr, b, &inDialog);
+        });
+        QVERIFY(Fields::Focus(a));
+        QTest::keyClick(a, Qt::Key_F5);
+        QVERIFY(typed);
+        QCOMPARE(inDialog, QStringLiteral("42"));
+        window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(b),
+                                  TestSupport::kHangMs);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(b->text(), QStringLiteral("4278"));
+        QVERIFY(a->text().isEmpty());
+    }
+
+    // Until the dialog a key opened has the keyboard, the window that had it takes no click and
+    // no key of the window system (the keys wait for the dialog); once the dialog has it, Qt
+    // blocks that window again: a key sent to it goes nowhere.
+    void theWindowThatHadTheKeyboardTakesNothingMeanwhile() {
+        Fields w;
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* a = w.edits[0];
+        QSignalSpy clicks(w.button, &QPushButton::clicked);
+        QString inDialog;
+        bool driven = false;
+        OpensAtF5 opener(a, [&] {
+            // First in the dialog's loop, before the desktop has given it the keyboard.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QWindow* had = window->windowHandle();
+                    TestSupport::KeyToWindow(had, {QTest::Press, Qt::Key_5, QStringLiteral("5")});
+                    TestSupport::KeyToWindow(had, {QTest::Release, Qt::Key_5, QStringLiteral("5")});
+                    // A click on the window's button, as the window system sends it.
+                    const QPointF at = w.button->mapTo(window, w.button->rect().center());
+                    const QPointF global = window->mapToGlobal(at.toPoint());
+                    qt_handleMouseEvent(had, at, global, Qt::LeftButton, Qt::LeftButton,
+                                        QEvent::MouseButtonPress, Qt::NoModifier, 0);
+                    qt_handleMouseEvent(had, at, global, Qt::NoButton, Qt::LeftButton,
+                                        QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (dialog == nullptr || !TestSupport::WaitActive(dialog)) {
+                        return;
+                    }
+                    driven = true;
+                    TestSupport::KeyToWindow(had, {QTest::Press, Qt::Key_6, QStringLiteral("6")});
+                    TestSupport::KeyToWindow(had, {QTest::Release, Qt::Key_6, QStringLiteral("6")});
+                    TestSupport::KeyToWindow(dialog->windowHandle(),
+                                             {QTest::Press, Qt::Key_7, QStringLiteral("7")});
+                    TestSupport::KeyToWindow(dialog->windowHandle(),
+                                             {QTest::Release, Qt::Key_7, QStringLiteral("7")});
+                    dialog->accept();
+                },
+                Qt::QueuedConnection);
+            SearchDialog::Run(nullptr, w.edits[1], &inDialog);
+        });
+        QVERIFY(Fields::Focus(a));
+        QTest::keyClick(a, Qt::Key_F5);
+        QVERIFY(driven);
+        QCOMPARE(inDialog, QStringLiteral("57"));
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(a->text().isEmpty());
+    }
+
+    // A message box a key opens, answered by its letter typed ahead (是(&Y)): the keys after the
+    // letter go to the field that had the keyboard, in their order, once the window has it again.
+    void keysTypedAfterTheLetterThatAnswersABoxGoToTheField() {
+        Fields w;
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* a = w.edits[0];
+        int answer = -1;
+        OpensAtF5 opener(a, [&] {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                            QStringLiteral("要保存吗?"), QMessageBox::NoButton, window);
+            QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            box.exec();
+            answer = box.clickedButton() == yes ? 1 : 0;
+        });
+        QVERIFY(Fields::Focus(a));
+        QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(Qt::Key_F5) +
+                                           TestSupport::Chars(QStringLiteral("y78"))));
+        QCOMPARE(answer, 1);
+        window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(a),
+                                  TestSupport::kHangMs);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(a->text(), QStringLiteral("78"));
     }
 };
 

@@ -213,6 +213,52 @@ TEST_F(PickerCoreTest, AccountListIsFilteredOnlyWhenTheTextChanges) {
     EXPECT_EQ(SelectKm2State().qry->RecordCount(), kept);
 }
 
+// A code typed whole is its account's row, though accounts whose codes hold it come before it in
+// code order; a text that is no account's code (part of one, a search code, blanks around it) is
+// no row.
+TEST_F(PickerCoreTest, ACodeTypedWholeIsItsAccountsRow) {
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("cw1.mdb"),
+                QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, "
+                               "dj) VALUES ('1504', '其他权益工具投资', 'qtqygjtz', "
+                               "'awfsagrm', 1, 0, 0, 0, 0, 0, 0), ('1504001', '成本', "
+                               "'cb', 'dd', 2, 1, 0, 0, 0, 0, 0)")));
+    SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
+    ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
+    const struct {
+        const char* label;
+        QString text;
+        QStringList listed;  // the filtered list's codes
+        int row;
+    } cases[] = {
+        {"held in an earlier code",
+         QStringLiteral("4001"),
+         {QStringLiteral("1504001"), QStringLiteral("4001")},
+         2},
+        {"the first of its list",
+         QStringLiteral("1001"),
+         {QStringLiteral("1001"), QStringLiteral("2221001001"), QStringLiteral("2221001002"),
+          QStringLiteral("5001001"), QStringLiteral("6601001")},
+         1},
+        {"a longer code holding others", QStringLiteral("1504001"), {QStringLiteral("1504001")}, 1},
+        {"part of codes only",
+         QStringLiteral("400"),
+         {QStringLiteral("1504001"), QStringLiteral("4001")},
+         0},
+        {"a parent's code", QStringLiteral("1504"), {QStringLiteral("1504001")}, 0},
+        {"the account's pinyin", QStringLiteral("sszb"), {QStringLiteral("4001")}, 0},
+        {"blanks after the code", QStringLiteral("4001 "), {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SelectKm2Filter(c.text);
+        EXPECT_EQ(Codes(*SelectKm2State().qry), c.listed);
+        EXPECT_EQ(SelectKm2CodeRow(c.text), c.row);
+    }
+    SelectKm2Filter(QString());
+    EXPECT_EQ(SelectKm2CodeRow(QString()), 0);
+}
+
 TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
     EXPECT_FALSE(FirstUseTipSeen(kSelectKm2TipKey));
     WriteFirstUseTip(kSelectKm2TipKey);

@@ -4,6 +4,8 @@
 // confirms a picker's row goes to the cell the entry moves to, each as a slow hand's does; the
 // stored voucher is the one typed.  A held access key acts once.
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,17 +13,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/MyCalc.h"
 #include "core/dialogs/PickerWindow.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
+#include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/PzSrLinks.h"
+#include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
@@ -209,6 +216,240 @@ private Q_SLOTS:
         window_->Document().SetModified(false);
     }
 
+    // The key that opens a picker (F5, or Enter in a cell still to be filled), the code and Enter,
+    // typed at once as the window system delivers them: to the entry window until the picker has
+    // the keyboard, then to the picker.  The line takes what the code picks, and the voucher is
+    // stored with it: no key after the opening one is lost, and the picker's Enter confirms the
+    // row the code typed before it selects (4001 itself, not 1504001 which holds it).
+    void aCodeTypedRightAfterTheKeyThatOpensAPickerIsPicked_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("account");  // the line's account, typed before the picker
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // the line as stored: zy|kjdm|fzdm1
+        const int f5 = Qt::Key_F5;
+        const int enter = Qt::Key_Return;
+        QTest::newRow("account, F5") << int(kColKmName) << "" << f5 << "6602001"
+                                     << "收到投资|6602001|0";
+        QTest::newRow("account, F5, a code held in a longer one")
+            << int(kColKmName) << "" << f5 << "4001"
+            << "收到投资|4001|0";
+        QTest::newRow("account, Enter") << int(kColKmName) << "" << enter << "4001"
+                                        << "收到投资|4001|0";
+        QTest::newRow("account, F5, its pinyin") << int(kColKmName) << "" << f5 << "kcxj"
+                                                 << "收到投资|1001|0";
+        QTest::newRow("摘要, F5") << int(kColZy) << "" << f5 << "jtzj"
+                                  << "计提折旧|1001|0";
+        QTest::newRow("item, F5") << int(kColFzName) << "1122" << f5 << "hngs"
+                                  << "收到投资|1122|2";
+        QTest::newRow("item, Enter") << int(kColFzName) << "1122" << enter << "lxkh"
+                                     << "收到投资|1122|11";
+    }
+    void aCodeTypedRightAfterTheKeyThatOpensAPickerIsPicked() {
+        QFETCH(int, col);
+        QFETCH(QString, account);
+        QFETCH(int, opener);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        // An account whose code holds 4001, listed before 4001 itself.
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, "
+                                       "hb, dj) VALUES ('1504', '其他权益工具投资', 'qtqygjtz', "
+                                       "'awfsagrm', 1, 0, 0, 0, 0, 0, 0), ('1504001', '成本', "
+                                       "'cb', 'dd', 2, 1, 0, 0, 0, 0, 0)")));
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        if (col != kColZy) {
+            Type(QStringLiteral("收到投资"));
+            Enter();  // -> account
+        }
+        if (!account.isEmpty()) {
+            Type(account);
+            Enter();  // picks, -> item
+        }
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        QCOMPARE(grid->Col(), col);
+        QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(static_cast<Qt::Key>(opener)) +
+                                           TestSupport::Chars(typed) +
+                                           TestSupport::Tap(Qt::Key_Return)));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The entry window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        const QStringList line = stored.split(u'|');
+        if (col == kColZy) {
+            QCOMPARE(window_->Document().Cell(kColZy, 1), line[0]);
+            Enter();  // -> account
+            Type(QStringLiteral("1001"));
+            Enter();  // picks
+        }
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), line[1]);
+        QVERIFY(ClickCell(kColJfJE, 1));
+        Type(QStringLiteral("12"));
+        Enter();  // -> credit
+        Enter();  // unbalanced: line 2
+        Enter();  // -> account
+        Type(QStringLiteral("1001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Enter();  // -> credit
+        Type(QStringLiteral("12"));
+        Enter();  // balanced
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnSave"), Qt::LeftButton);
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        DbQuery q;
+        QVERIFY(q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
+                       QStringLiteral("SELECT zy, kjdm, fzdm1 FROM pzGL WHERE year = 2024 AND "
+                                      "month = 3 AND pzh = ? ORDER BY XhinPzh"),
+                       {pzh}));
+        QVERIFY(!q.Eof());
+        QCOMPARE(QStringList({q.AsString(QStringLiteral("zy")), q.AsString(QStringLiteral("kjdm")),
+                              q.AsString(QStringLiteral("fzdm1"))})
+                     .join(u'|'),
+                 stored);
+    }
+
+    // A window a key closes, and the keys typed right after it, queued at once as the window
+    // system delivers them (to the window in front until the entry window has the keyboard):
+    // the picker's Enter at its press in the search field, then Enter and the debit; the
+    // calculator's Alt+S, then Enter and the credit.  The keys go where the entry moves once the
+    // window has closed, as a slow hand's do.
+    void keysTypedRightAfterAPickerOrTheCalculatorClosesGoWhereTheEntryMoves_data() {
+        QTest::addColumn<QString>("window");  // 科目选择 or 计算器
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<int>("col");  // the cell the keyboard is in at the end
+        QTest::newRow("the picker's Enter") << "科目选择"
+                                            << "12"
+                                            << "" << int(kColJfJE);
+        QTest::newRow("the calculator's Alt+S") << "计算器"
+                                                << "7"
+                                                << "5" << int(kColDfJE);
+        QTest::newRow("the item picker, then the line dialog's Enter") << "数量"
+                                                                       << "8200"
+                                                                       << "5" << int(kColDfJE);
+    }
+    void keysTypedRightAfterAPickerOrTheCalculatorClosesGoWhereTheEntryMoves() {
+        QFETCH(QString, window);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(int, col);
+        MessageRecorder messages;
+        // The calculator and the line dialog, as the program's commands link them.
+        RegisterPzSrLinks();
+        RegisterLineDialogLinks();
+        const auto unlink = qScopeGuard([] {
+            FreeCalc();
+            SetPzSrCalcLink({});
+            SetPzSrHelpLink({});
+            SetPzSrLineDialogLink({});
+            SetPzSrBalanceLink({});
+        });
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        QList<TestSupport::Stroke> strokes;
+        QString account = QStringLiteral("6602001");
+        if (window == QStringLiteral("数量")) {
+            // 钢材, counted in its goods: the item picker, then the line dialog for the
+            // quantity (2), its Enter through 单价 and 金额 to 保存 and on it.
+            account = QStringLiteral("1403001");
+            Type(account);
+            Enter();  // picks, -> item
+            strokes << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("lwg"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(debit)
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("2"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(credit);
+        } else if (window == QStringLiteral("科目选择")) {
+            strokes << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(QStringLiteral("6602001"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(QStringLiteral("12"));
+        } else {
+            Type(QStringLiteral("6602001"));
+            Enter();  // picks, -> item
+            Enter();  // -> debit
+            strokes << TestSupport::Chars(QStringLiteral("=3+4")) << TestSupport::AccessKey('S')
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("5"));
+        }
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The entry window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
+        // The keys that waited for the keyboard go on, through the windows they open and close.
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        const auto cell = [this, grid] {
+            QLineEdit* editor = window_->CurrentEditor();
+            return QStringLiteral("%1 %2")
+                .arg(grid->Col())
+                .arg(editor ? editor->text() : QString());
+        };
+        const QString wanted =
+            QStringLiteral("%1 %2").arg(col).arg(col == kColJfJE ? debit : credit);
+        QVERIFY2(UntilDone([&] { return cell() == wanted; }), qPrintable(cell()));
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), account);
+        if (window == QStringLiteral("数量")) {
+            QCOMPARE(window_->Document().Cell(kColFzName, 1), QStringLiteral("螺纹钢"));
+            QCOMPARE(window_->Document().Cell(kColJfSL, 1), QStringLiteral("2"));
+        }
+        QCOMPARE(grid->Row(), 1);
+        if (col != kColJfJE) {
+            QCOMPARE(window_->Document().Cell(kColJfJE, 1), debit);
+        }
+        QCOMPARE(messages.Texts(), QStringList());
+        window_->Document().SetModified(false);
+    }
+
+    // A message box answered by a key typed right after the key that opened it (保存成功！ by
+    // Enter, 确实要放弃吗？ by its letter Y), then Alt+A and the day, all queued at once as the
+    // window system delivers them: 新增一笔 starts the next voucher and the day typed is its day.
+    void theDayTypedAfterABoxAndTheAddKeyIsStored_data() {
+        QTest::addColumn<char>("key");  // the access key that opens the box
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("saved");  // vouchers the box leaves stored
+        QTest::newRow("保存成功！ answered by Enter") << 'S' << "\r" << 1;
+        QTest::newRow("确实要放弃吗？ answered by its letter") << 'Q' << "y" << 0;
+    }
+    void theDayTypedAfterABoxAndTheAddKeyIsStored() {
+        QFETCH(char, key);
+        QFETCH(QString, answer);
+        QFETCH(int, saved);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12")));
+        QList<TestSupport::Stroke> strokes = TestSupport::AccessKey(key);
+        strokes << (answer == QStringLiteral("\r") ? TestSupport::Tap(Qt::Key_Return)
+                                                   : TestSupport::Chars(answer))
+                << TestSupport::AccessKey('A') << TestSupport::Chars(QStringLiteral("16"));
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QVERIFY(!QApplication::activeModalWidget());
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        // The keys that waited for the keyboard go on: 新增一笔, then the day.
+        auto* day = Child<QLineEdit>(*window_, "edtD");
+        QVERIFY2(UntilDone([day] {
+                     return FocusName() == QStringLiteral("edtD") &&
+                            day->text() == QStringLiteral("16");
+                 }),
+                 qPrintable(FocusName() + u' ' + day->text()));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        QCOMPARE(StoredLines(pzh).size(), 2 * saved);
+        window_->Document().SetModified(false);
+    }
+
     // Alt+X (删当前行) held over a voucher of four lines deletes one line, however the window
     // system marks the key's repeats (held 1.2 s, X repeats it 20 times, as release and press
     // pairs that Qt marks now and then); a quick hand pressing it twice deletes two.
@@ -259,6 +500,20 @@ private:
             return false;
         }
         return atOnce || TestSupport::TypeAtOnce(TestSupport::Chars(typed));
+    }
+
+    // Waits until `done` holds, the entry window getting the keyboard back whenever no window has
+    // it (a window in front of it has gone), as a window manager gives it; whether it held within
+    // the hang deadline.
+    [[nodiscard]] bool UntilDone(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (QApplication::activeWindow() == nullptr && window_->isVisible()) {
+                    window_->activateWindow();
+                }
+                return done();
+            },
+            TestSupport::kHangMs);
     }
 
     // Whether the grid's cell editor gets the keyboard.
