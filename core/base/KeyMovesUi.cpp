@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,6 +15,8 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -89,13 +92,61 @@ private:
     QPointer<QWindow> parent_;
 };
 
+// Keys the X server addressed to a window that had the keyboard and is gone (a box answered and
+// destroyed), still to be read: Qt drops a key of a window it no longer knows.  They go to the
+// window the keyboard was given back to, as if the X server had sent them there.
+class GoneWindowKeys final : public QAbstractNativeEventFilter {
+public:
+    void Route(WId gone, QWindow* to) {
+        gone_ = gone;
+        to_ = to;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+        if (gone_ == 0 || type != QByteArrayLiteral("xcb_generic_event_t")) {
+            return false;
+        }
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
+            return false;
+        }
+        // A release has the press's layout.
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (key->event != gone_ || Known(gone_) || !to_ || to_->handle() == nullptr) {
+            return false;
+        }
+        key->event = static_cast<xcb_window_t>(to_->winId());
+        key->child = XCB_NONE;
+        return false;  // Qt reads it on, addressed anew
+    }
+
+private:
+    static bool Known(WId id) {
+        const QWindowList windows = QGuiApplication::allWindows();
+        for (const QWindow* window : windows) {
+            if (window->handle() != nullptr && window->winId() == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    WId gone_ = 0;
+    QPointer<QWindow> to_;
+};
+
 class KeyMovesFilter final : public QObject {
 public:
     explicit KeyMovesFilter(QObject* parent) : QObject(parent) {
         setObjectName(kFilterName);
         qApp->installEventFilter(this);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            qApp->installNativeEventFilter(&goneKeys_);
+        }
     }
     ~KeyMovesFilter() override {
+        qApp->removeNativeEventFilter(&goneKeys_);
         opener_.Restore();
         opened_.Restore();
         closed_.Restore();
@@ -142,9 +193,11 @@ protected:
                 if (key_ != 0 && widget == window_) {
                     ForgetAwaited();
                 }
-                // A window being hidden gives the keyboard up before its hiding is told.
+                // A window being hidden gives the keyboard up before its hiding is told, and
+                // before the window system hides it.
                 if (widget->isWindow() && widget->testAttribute(Qt::WA_WState_Hidden)) {
                     leaving_ = widget;
+                    GiveKeyboardBack(widget);
                 }
                 return false;
             case QEvent::WindowActivate:
@@ -326,6 +379,12 @@ private:
                 if (!widget->isVisible()) {
                     return true;
                 }
+                // After a window closed, the window system sends the keys to the window that
+                // takes over before Qt is told it has the keyboard; their shortcuts act only in
+                // the window Qt holds active.
+                if (afterClosing_ && !widget->isActiveWindow()) {
+                    QApplication::setActiveWindow(FramedWindowOf(widget));
+                }
                 // The keyboard is in a window again: the waiting keys go first, where it is.
                 const int generation = generation_;
                 HandOnTo(FramedWindowOf(widget));
@@ -390,6 +449,7 @@ private:
         EndOpening();
         ++generation_;
         waiting_ = Waiting::ForOpened;
+        afterClosing_ = false;
         openedWindow_ = window;
         QWidget* opener = QApplication::activeWindow();
         if (opener == nullptr || opener == window || !opener->isVisible() ||
@@ -448,6 +508,34 @@ private:
         leaving_ = nullptr;
     }
 
+    // `window` has the keyboard and is about to leave the screen.  Hidden so, it would leave the
+    // X server to give the keyboard to the window manager's frame until the window manager chose
+    // the next window, and the keys typed in between would reach no window of the program.  So
+    // the keyboard goes at once to the window `window` belongs to (a picker's or a box's opener),
+    // where it would go next: Qt asks the X server itself, that window owning the one with the
+    // keyboard.  Not where another modal window is shown that may block it: there the window
+    // manager chooses.
+    void GiveKeyboardBack(QWidget* window) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            return;
+        }
+        QWindow* leaving = window->windowHandle();
+        QWindow* next = leaving != nullptr ? leaving->transientParent() : nullptr;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (next == nullptr || !next->isVisible() || focus == nullptr ||
+            (focus != leaving && !leaving->isAncestorOf(focus))) {
+            return;
+        }
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            if (other != leaving && other != next && other->isVisible() &&
+                other->modality() != Qt::NonModal && !other->isAncestorOf(next)) {
+                return;
+            }
+        }
+        goneKeys_.Route(leaving->winId(), next);
+        next->requestActivate();
+    }
+
     // `window`, which had the keyboard, is hidden: the keys typed after it, and those the window
     // system still addresses to it, wait for the window that takes over.
     void Closing(QWidget* window) {
@@ -459,6 +547,7 @@ private:
         }
         ++generation_;
         waiting_ = Waiting::ForMove;
+        afterClosing_ = true;
         closedLevel_ = QThread::currentThread()->loopLevel();
         KeepOpenToKeys(window);
         HandOnLater();
@@ -571,6 +660,7 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> held_;  // pressed after it, before its release
 
     Waiting waiting_ = Waiting::No;
+    bool afterClosing_ = false;  // the keys wait since a window closed, not for one opening
     // The keys waiting (for a window, or behind those being handed on), in their order.
     std::deque<std::unique_ptr<QKeyEvent>> queue_;
     QPointer<QWidget> dest_;           // the window the keys are handed on to
@@ -587,6 +677,7 @@ private:
     int closedLevel_ = 0;             // the event loops running when the window closed
     QPointer<QWidget> closedWindow_;  // the window closed, kept open to the keys sent to it
     TransientChange closed_;
+    GoneWindowKeys goneKeys_;  // keys of the window that gave the keyboard back, once it is gone
 };
 
 }  // namespace

@@ -49,9 +49,15 @@
 //   the widget that has the keyboard at its turn (the amount after the account picked).  A modal
 //   window that opens meanwhile takes them, as above; any other window of its own shown meanwhile
 //   takes the keyboard with nothing typed for it, and they are dropped.
-// - Keys the window system never hands to the program are beyond it: after a window closes, the X
-//   server sends the keys to the window manager's frame or to the window under the pointer until
-//   the window manager gives the keyboard to the window that takes over.
+// - Under X, a window that has the keyboard and is hidden would leave the X server to send the
+//   keys to the window manager's frame until the window manager gave the keyboard to the window
+//   that takes over; they would reach no window of the program.  So the keyboard goes at once,
+//   before the window leaves the screen, to the window it belongs to (its opener), unless another
+//   modal window may block that one.  Keys the X server sent to the window before that and read
+//   after it is destroyed (a box made for one question) go to the window the keyboard went to,
+//   where Qt would drop them.  A key the window system sends to the window that takes over before
+//   Qt is told makes it Qt's active window, so that the shortcuts of the keys handed on there
+//   act.
 
 #include <functional>
 
