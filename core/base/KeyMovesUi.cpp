@@ -516,7 +516,7 @@ private:
     // keyboard.  Not where another modal window is shown that may block it: there the window
     // manager chooses.
     void GiveKeyboardBack(QWidget* window) {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !IsFramedWindow(window)) {
             return;
         }
         QWindow* leaving = window->windowHandle();

@@ -58,7 +58,9 @@ public:
                 return false;
             }
         }
-        // The server chooses a free display and tells its number on its output.
+        // The server chooses a free display and tells its number on its output; what it and the
+        // window manager say besides goes nowhere (a pipe left unread would fill and stop them).
+        server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                QStringLiteral("-screen"), QStringLiteral("0"),
@@ -72,7 +74,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display_);
         windowManager_.setProcessEnvironment(env);
-        windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager_.setStandardOutputFile(QProcess::nullDevice());
+        windowManager_.setStandardErrorFile(QProcess::nullDevice());
         windowManager_.start(QStringLiteral("openbox"), {});
         if (!windowManager_.waitForStarted(TestSupport::kHangMs)) {
             *why = QStringLiteral("openbox did not start");
@@ -316,12 +319,15 @@ private slots:
                 watch.start();
             }
             // A window left open by keys that never came is closed, so that the round ends.
-            QTimer::singleShot(kKeysMs, &entry, [&entry] {
+            QTimer closer;
+            closer.setSingleShot(true);
+            QObject::connect(&closer, &QTimer::timeout, [&entry] {
                 QWidget* front = QApplication::activeModalWidget();
                 if (front != nullptr && front != entry.window.get()) {
                     front->close();
                 }
             });
+            closer.start(kKeysMs);
             const bool arrived = QTest::qWaitFor(
                 [&] {
                     return typing && typing->Done() &&
