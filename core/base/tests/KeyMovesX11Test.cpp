@@ -1,12 +1,13 @@
 // Keys a fast hand types as a window closes, as the X server sends them under a window manager:
-// the window runs in a child of this test on an X server of the test's own (Xvfb) whose windows
-// openbox manages, and xdotool types as a hand does, each key at once after the one before.  Until
-// the window manager has moved the keyboard, the X server sends the keys to the window that had
-// it, which may be gone by the time they are read; a window hidden with the keyboard leaves the
-// X server to send them to the window manager's frame.
+// run by tests/support/run-under-x.sh --window-manager (an X server of the test's own, Xvfb, whose
+// windows openbox manages), xdotool typing as a hand does, each key at once after the one before.
+// Until the window manager has moved the keyboard, the X server sends the keys to the window that
+// had it, which may be gone by the time they are read; a window hidden with the keyboard leaves
+// the X server to send them to the window manager's frame.
 
 #include "core/base/KeyMovesUi.h"
 
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -17,15 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageService.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
 
@@ -33,86 +31,6 @@ namespace {
 
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
-
-// An X server of the test's own with openbox managing its windows, ended with the object.
-class XDesktop {
-public:
-    ~XDesktop() {
-        for (QProcess* process : {&windowManager_, &server_}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(TestSupport::kHangMs)) {
-                    process->kill();
-                    process->waitForFinished(TestSupport::kHangMs);
-                }
-            }
-        }
-    }
-
-    // False, with the reason, when a program is missing or the server does not start.
-    bool Start(QString* why) {
-        for (const char* program : {"Xvfb", "openbox", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-                *why = QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
-                           .arg(QString::fromLatin1(program));
-                return false;
-            }
-        }
-        // The server chooses a free display and tells its number on its output; what it and the
-        // window manager say besides goes nowhere (a pipe left unread would fill and stop them).
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1024x768x24")});
-        QByteArray said;
-        if (!TestSupport::WaitForOutput(server_, "\n", &said)) {
-            *why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(said);
-            return false;
-        }
-        display_ = u':' + QString::fromLatin1(said.trimmed());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        windowManager_.setProcessEnvironment(env);
-        windowManager_.setStandardOutputFile(QProcess::nullDevice());
-        windowManager_.setStandardErrorFile(QProcess::nullDevice());
-        windowManager_.start(QStringLiteral("openbox"), {});
-        if (!windowManager_.waitForStarted(TestSupport::kHangMs)) {
-            *why = QStringLiteral("openbox did not start");
-            return false;
-        }
-        // Managing once it tells the desktop's current workspace.
-        const bool managing = TestSupport::WaitUntil([&env] {
-            QProcess ask;
-            ask.setProcessEnvironment(env);
-            ask.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
-            return ask.waitForFinished(TestSupport::kHangMs) &&
-                   ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
-        });
-        if (!managing) {
-            *why = QStringLiteral("openbox never managed the display");
-            return false;
-        }
-        // The pointer away from the windows, as a typist's is: the X server gives the keyboard
-        // to the window under the pointer where no window has it.
-        QProcess pointer;
-        pointer.setProcessEnvironment(env);
-        pointer.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
-        if (!pointer.waitForFinished(TestSupport::kHangMs) || pointer.exitCode() != 0) {
-            *why = QStringLiteral("xdotool could not move the pointer");
-            return false;
-        }
-        return true;
-    }
-
-    const QString& Display() const { return display_; }
-
-private:
-    QProcess server_;
-    QProcess windowManager_;
-    QString display_;
-};
 
 // The keys `keys` (xdotool's names) typed on the display, each at once after the one before, as
 // a fast hand does.  The typing runs while the caller's event loop does.
@@ -188,8 +106,10 @@ struct EntryWindow : QObject {
         search->setGeometry(10, 10, 200, 24);
         // It reads what was chosen before it closes, as the program's pickers do; the keys
         // typed meanwhile are the X server's for the picker.
-        connect(search, &QLineEdit::returnPressed, &picker, [&picker] {
-            QThread::msleep(20);
+        connect(search, &QLineEdit::returnPressed, &picker, [this, &picker] {
+            if (whileConfirming) {
+                whileConfirming();
+            }
             picker.accept();
         });
         if (picker.exec() == QDialog::Accepted) {
@@ -205,6 +125,7 @@ struct EntryWindow : QObject {
                day->hasFocus() && day->text() == QStringLiteral("1") && amount->text().isEmpty();
     }
 
+    std::function<void()> whileConfirming;  // the picker's reading of what was chosen
     std::unique_ptr<QWidget> window;
     QLineEdit* day = nullptr;
     QLineEdit* amount = nullptr;
@@ -233,47 +154,41 @@ private slots:
         QTest::addColumn<QString>("amount");
         // The window busy (not reading the X server's events) until every key has been sent.
         QTest::addColumn<bool>("busy");
+        // Typed, at once, while the picker reads what was chosen (before it closes).
+        QTest::addColumn<QString>("meanwhile");
         QTest::newRow("a box answered by its letter, then 新增一笔 and the day")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << false;
+            << QString() << false << QString();
         QTest::newRow("the same, typed while the window is busy")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << true;
+            << QString() << true << QString();
         QTest::newRow("a picker opened, confirmed, then the amount")
             << QString() << QStringLiteral("F5 7 Return 1 6") << QStringLiteral("7")
-            << QStringLiteral("16") << false;
+            << QStringLiteral("16") << false << QString();
+        // 新增一笔 and the day typed while the picker reads what was chosen: the X server sends
+        // them to the picker, which is gone before the program reads them.
+        QTest::newRow("新增一笔 and the day typed while the picker confirms")
+            << QString() << QStringLiteral("F5 7 Return") << QStringLiteral("16") << QString()
+            << false << QStringLiteral("alt+a 1 6");
     }
     void keysTypedAsAWindowClosesReachTheFieldUnderAWindowManager() {
-        if (!TestSupport::InChildTest()) {
-            XDesktop desktop;
-            QString why;
-            QVERIFY2(desktop.Start(&why), qPrintable(why));
-            const QByteArray display = qgetenv("DISPLAY");
-            const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-            qputenv("DISPLAY", desktop.Display().toLatin1());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            QByteArray said;
-            const bool passed = TestSupport::RunThisProgramInChild(
-                {QString::fromLatin1(metaObject()->className()),
-                 QString::fromLatin1(QTest::currentTestFunction()) + u':' +
-                     QString::fromUtf8(QTest::currentDataTag())},
-                &said);
-            qputenv("DISPLAY", display);
-            qputenv("QT_QPA_PLATFORM", platform);
-            QVERIFY2(passed, said.constData());
-            return;
-        }
         QFETCH(QString, opening);
         QFETCH(QString, keys);
         QFETCH(QString, day);
         QFETCH(QString, amount);
         QFETCH(bool, busy);
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QFETCH(QString, meanwhile);
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager");
+        }
         KeyMoves::Install();
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
         EntryWindow entry;
+        if (!meanwhile.isEmpty()) {
+            entry.whileConfirming = [meanwhile] { Typing(meanwhile).Wait(); };
+        }
         // The window manager has framed the window and given it the keyboard (asked again while
         // it has not: a window manager that started after the window was shown frames it
         // without).
