@@ -2,55 +2,15 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include <QByteArrayView>
 
 namespace Gbk {
 namespace {
-
-// One iconv descriptor per direction and thread, opened on first use.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (Valid()) {
-            iconv_close(cd_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts the whole input; false when any part of it cannot be converted.
-    bool Convert(const QByteArray& in, QByteArray* out) {
-        out->clear();
-        if (!Valid()) {
-            return false;
-        }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = const_cast<char*>(in.constData());
-        size_t inLeft = static_cast<size_t>(in.size());
-        QByteArray buffer(static_cast<qsizetype>(in.size() * 2 + 16), '\0');
-        char* outPtr = buffer.data();
-        size_t outLeft = static_cast<size_t>(buffer.size());
-        const size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-        if (rc == static_cast<size_t>(-1) || inLeft != 0) {
-            return false;
-        }
-        if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-            return false;
-        }
-        buffer.truncate(buffer.size() - static_cast<qsizetype>(outLeft));
-        *out = buffer;
-        return true;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 // The GBK code of every code point of the Basic Multilingual Plane (no other has one), made once
 // for the whole program with one conversion per code point: 0 none, below 0x100 a one-byte code
@@ -147,11 +107,6 @@ void ForEachChar(const QString& text, F f) {
     }
 }
 
-Converter& FromGbk() {
-    thread_local Converter converter("UTF-8", "CP936");
-    return converter;
-}
-
 }  // namespace
 
 int Code(char32_t codePoint) {
@@ -237,31 +192,96 @@ QByteArray Encode(const QString& text, bool* complete) {
 }
 
 QString Decode(const QByteArray& bytes) {
-    QByteArray utf8;
-    if (FromGbk().Convert(bytes, &utf8)) {
-        return QString::fromUtf8(utf8);
+    std::string utf8;
+    Decoder decoder;
+    decoder.Feed(bytes, &utf8);
+    decoder.Finish(&utf8);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+namespace {
+
+// U+FFFD in UTF-8: what Invalid::Replace gives for a byte it cannot read.
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+iconv_t Opened(void* cd) {
+    return static_cast<iconv_t>(cd);
+}
+
+}  // namespace
+
+Decoder::Decoder(Form form, Invalid invalid)
+    : cd_(iconv_open("UTF-8", form == Form::Gbk ? "CP936" : "GB18030")), invalid_(invalid) {}
+
+Decoder::~Decoder() {
+    if (Opened(cd_) != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(Opened(cd_));
     }
-    // Decode piecewise: ASCII bytes stand for themselves, a lead byte takes its trail byte,
-    // anything that does not convert becomes U+FFFD.
-    QString text;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        if (b < 0x80) {
-            text += QChar(b);
-            ++i;
+}
+
+bool Decoder::Feed(QByteArrayView bytes, std::string* utf8) {
+    if (pending_.empty()) {
+        return Convert(bytes, false, utf8);
+    }
+    // a character cut between the pieces (three bytes at most are kept): its first bytes and the
+    // piece's first, converted together, then the rest of the piece where they end
+    const size_t before = pending_.size();
+    std::string joined = std::move(pending_);
+    pending_.clear();
+    joined.append(bytes.data(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), 8)));
+    if (!Convert(QByteArrayView(joined.data(), static_cast<qsizetype>(joined.size())), false,
+                 utf8)) {
+        return false;
+    }
+    const size_t used = joined.size() - pending_.size();
+    if (used < before) {
+        return true;  // a piece too short to end the character: all of it is kept
+    }
+    pending_.clear();
+    return Convert(bytes.sliced(static_cast<qsizetype>(used - before)), false, utf8);
+}
+
+bool Decoder::Finish(std::string* utf8) {
+    const std::string rest = std::move(pending_);
+    pending_.clear();
+    return Convert(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())), true, utf8);
+}
+
+bool Decoder::Convert(QByteArrayView in, bool last, std::string* utf8) {
+    if (Opened(cd_) == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = static_cast<size_t>(in.size());
+    while (inLeft > 0) {
+        // a byte gives at most three bytes of UTF-8, the replacement character included
+        const size_t start = utf8->size();
+        utf8->resize(start + inLeft * 3 + 8);
+        char* outPtr = utf8->data() + start;
+        size_t outLeft = utf8->size() - start;
+        const size_t rc = iconv(Opened(cd_), &inPtr, &inLeft, &outPtr, &outLeft);
+        utf8->resize(utf8->size() - outLeft);
+        if (rc != static_cast<size_t>(-1)) {
             continue;
         }
-        const qsizetype len = (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) ? 2 : 1;
-        QByteArray piece;
-        if (FromGbk().Convert(bytes.mid(i, len), &piece)) {
-            text += QString::fromUtf8(piece);
-            i += len;
-        } else {
-            text += QChar(QChar::ReplacementCharacter);
-            i += 1;
+        if (errno == EINVAL && !last) {
+            // the piece ends inside a character
+            pending_.assign(inPtr, inLeft);
+            return true;
         }
+        if (errno == E2BIG) {
+            continue;
+        }
+        // not of the encoding (EILSEQ), or a character the text ends inside (EINVAL)
+        if (invalid_ == Invalid::Fail) {
+            return false;
+        }
+        utf8->append(kReplacement);
+        ++inPtr;
+        --inLeft;
+        iconv(Opened(cd_), nullptr, nullptr, nullptr, nullptr);
     }
-    return text;
+    return true;
 }
 
 bool IsValidUtf8(const QByteArray& bytes) {

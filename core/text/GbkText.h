@@ -5,9 +5,11 @@
 // and databases); measuring and encoding read a table of every character's GBK code made once
 // with iconv, and old files are read with iconv.
 
+#include <string>
 #include <vector>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace Gbk {
@@ -46,6 +48,37 @@ QByteArray Encode(const QString& text, bool* complete = nullptr);
 
 // Text of GBK bytes; a byte sequence that is not GBK becomes U+FFFD.
 QString Decode(const QByteArray& bytes);
+
+// GBK (code page 936, of which GB2312 is a part) or GB18030 bytes decoded into UTF-8 a piece at
+// a time, as a file is read: the bytes of a character cut between two pieces are kept until the
+// next piece completes them.  Decode reads through it.
+class Decoder {
+public:
+    enum class Form { Gbk, Gb18030 };
+    // What a byte sequence that is not of the encoding gives: U+FFFD for each byte it cannot
+    // read, or a failure.
+    enum class Invalid { Replace, Fail };
+
+    explicit Decoder(Form form = Form::Gbk, Invalid invalid = Invalid::Replace);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // Appends the UTF-8 of `bytes` to `*utf8`, keeping the bytes of a character they end inside
+    // for the next piece.  False (Invalid::Fail) when a sequence is not of the encoding, or when
+    // the system cannot convert from it; `*utf8` then holds what was read before it.
+    bool Feed(QByteArrayView bytes, std::string* utf8);
+    // The end of the text: the bytes of a character left unfinished are not of the encoding.
+    bool Finish(std::string* utf8);
+
+private:
+    // Converts `in`; `last` when no more bytes follow it.
+    bool Convert(QByteArrayView in, bool last, std::string* utf8);
+
+    void* cd_;  // iconv_t
+    Invalid invalid_;
+    std::string pending_;  // the first bytes of a character the last piece ended inside
+};
 
 // True when `bytes` are well-formed UTF-8 (an empty text is).
 bool IsValidUtf8(const QByteArray& bytes);

@@ -178,6 +178,8 @@ QString StoredSheet::CellText(int row, int col, const TextStore& shared, bool da
             return QStringLiteral("TRUE");
         case StoredKind::False:
             return QStringLiteral("FALSE");
+        case StoredKind::Empty:
+            return {};
     }
     return {};
 }

@@ -47,7 +47,18 @@ private:
     std::uint64_t left_;
 };
 
-enum class StoredKind : std::uint8_t { Number, Date, DateTime, Time, Shared, Text, True, False };
+// Empty: a value that reads as nothing (an error value), yet is a value of its place.
+enum class StoredKind : std::uint8_t {
+    Number,
+    Date,
+    DateTime,
+    Time,
+    Shared,
+    Text,
+    True,
+    False,
+    Empty
+};
 
 struct StoredCell {
     std::uint32_t row;

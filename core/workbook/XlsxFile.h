@@ -12,7 +12,9 @@
 //   book.ForceRecalculation();
 //   if (!book.Save(&error)) ...                       // the file is untouched on failure
 //
-// Reading gives every cell as text: shared, inline and rich strings as their plain text;
+// Every part is read in its own encoding (PartText.h), and each cell at its reference, its value
+// as the import reader reads it (SheetXml.h).  Reading gives every cell as text: shared, inline
+// and rich strings as their plain text;
 // numbers as the General format shows them, with "." (FormatGeneralNumber), and a number whose
 // cell shows a date as the date (DateSerialText: "2024-01-05"), as the import reader gives
 // them; booleans as "TRUE" and "FALSE"; a formula cell as its cached value; an error value as

@@ -101,19 +101,23 @@ void ExtendDimension(const pugi::xml_node& root, int row, int col) {
     SetAttr(dim, "ref", ref.toUtf8().constData());
 }
 
+// The row element of row `row`, made when there is none (a row may hold only cells whose
+// references place them there from other row elements), before the element of the next row.
 pugi::xml_node EnsureRow(XlsxFile::Sheet* sheet, int row) {
-    auto it = sheet->rows.find(row);
-    if (it != sheet->rows.end()) {
-        return it->second.node;
+    XlsxFile::Sheet::Row& entry = sheet->rows[row];
+    if (entry.node) {
+        return entry.node;
     }
     const std::string qn = Qualified(sheet->sheetData.parent(), "row");
-    const auto next = sheet->rows.upper_bound(row);
-    pugi::xml_node node = next == sheet->rows.end()
-                              ? sheet->sheetData.append_child(qn.c_str())
-                              : sheet->sheetData.insert_child_before(qn.c_str(), next->second.node);
-    SetAttr(node, "r", QByteArray::number(row).constData());
-    sheet->rows[row].node = node;
-    return node;
+    auto next = sheet->rows.upper_bound(row);
+    while (next != sheet->rows.end() && !next->second.node) {
+        ++next;
+    }
+    entry.node = next == sheet->rows.end()
+                     ? sheet->sheetData.append_child(qn.c_str())
+                     : sheet->sheetData.insert_child_before(qn.c_str(), next->second.node);
+    SetAttr(entry.node, "r", QByteArray::number(row).constData());
+    return entry.node;
 }
 
 }  // namespace
@@ -134,8 +138,13 @@ XlsxFile::Sheet* XlsxFile::EditCell(int sheetIndex, int row, int col, void** cel
     if (it != r.cells.end()) {
         cell = it->second;
     } else {
+        // before the row element's first cell to its right (a cell of the row may stand in
+        // another row element, placed there by its reference)
         const std::string qn = Qualified(sheet->sheetData.parent(), "c");
-        const auto next = r.cells.upper_bound(col);
+        auto next = r.cells.upper_bound(col);
+        while (next != r.cells.end() && next->second.parent() != rowNode) {
+            ++next;
+        }
         cell = next == r.cells.end() ? rowNode.append_child(qn.c_str())
                                      : rowNode.insert_child_before(qn.c_str(), next->second);
         SetAttr(cell, "r", CellRefText(row, col).toUtf8().constData());
@@ -193,9 +202,8 @@ bool XlsxFile::SetCellText(int sheetIndex, int row, int col, const QString& text
     if (text.isEmpty()) {
         cell.remove_attribute("t");
         if (!cell.attribute("s") && !cell.first_child()) {
-            Sheet::Row& r = sheet->rows[row];
-            r.node.remove_child(cell);
-            r.cells.erase(col);
+            cell.parent().remove_child(cell);
+            sheet->rows[row].cells.erase(col);
         }
         return true;
     }

@@ -157,7 +157,7 @@ int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int co
 }  // namespace Detail
 
 // The cells of a row by column: a sorted vector, a sixth of the memory of a map for the rows
-// of a large sheet; cells come in column order, so building it only appends.
+// of a large sheet; cells come in column order as a rule, so building it mostly appends.
 class CellIndex {
 public:
     using Entry = std::pair<int, pugi::xml_node>;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/workbook/PartText.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
@@ -55,10 +56,11 @@ QString StatEntry(zip_t* zip, zip_uint64_t index, zip_stat_t* st) {
     return {};
 }
 
-// Hands the content of `part` to `each` a piece at a time, until the end or until `each` says no
-// more; the part's size and CRC are checked when it is read to its end.  Empty, or why it cannot
-// be read.
-QString StreamPart(PartReader& part, std::vector<char>* piece,
+// Hands the content of `part` (a PartReader, or its text as UTF-8 through a PartText) to `each` a
+// piece at a time, until the end or until `each` says no more; the part's size and CRC are
+// checked when it is read to its end.  Empty, or why it cannot be read.
+template <typename Reader>
+QString StreamPart(Reader& part, std::vector<char>* piece,
                    const std::function<bool(std::string_view)>& each) {
     for (;;) {
         const std::int64_t got = part.Read(piece->data(), piece->size());
@@ -641,10 +643,13 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             // a spreadsheet program writes it (at most 32,767 characters) always fits the room
             // kept for reading
             const std::uint64_t mostCell = std::max(pkg_->treeBudget / 2, kReadingReserve / 4);
+            // the sheet's text as UTF-8 (PartText): one in UTF-16 or a GB encoding is written
+            // without its cached results as UTF-8, its declaration saying so
             const auto drop = [&](PartReader& part, const CachedResultFilter::Sink& sink,
                                   bool untilDropped, bool* dropped) {
                 CachedResultFilter filter(sink, mostCell);
-                const QString unread = StreamPart(part, &piece, [&](std::string_view d) {
+                PartText text(part, st.size);
+                const QString unread = StreamPart(text, &piece, [&](std::string_view d) {
                     return filter.Feed(d.data(), d.size()) && !(untilDropped && filter.Dropped());
                 });
                 if (filter.CellTooLarge()) {

@@ -6,11 +6,10 @@
 
 #include <pugixml.hpp>
 
-#include <QRegularExpression>
-
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/CellStore.h"
+#include "core/workbook/SheetXml.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 #include "core/workbook/XmlStream.h"
@@ -82,11 +81,26 @@ QString StringItemText(const pugi::xml_node& item) {
     return DecodeEscapes(text);
 }
 
-// A reference in the form of one ("XFE1", "A2147483647") that ParseCellRef refused for lying
-// beyond the sheet.
-bool LooksLikeCellRef(const QString& ref) {
-    static const QRegularExpression form(QStringLiteral("^\\$?[A-Za-z]+\\$?[0-9]+$"));
-    return form.match(ref).hasMatch();
+// The text of a cell's value as written: of its <is> for an inline string, else of its <v>.
+QString ValueText(const pugi::xml_node& cell, const char* type) {
+    return std::strcmp(type, "inlineStr") == 0 ? StringItemText(Child(cell, "is"))
+                                               : Text(Child(cell, "v"));
+}
+
+// What a cell's value is (SheetXml.h), and why it is refused when it is.
+QString CellValue(const pugi::xml_node& cell, bool date1904, SheetValue* value) {
+    const char* type = cell.attribute("t").value();
+    const bool written = Child(cell, std::strcmp(type, "inlineStr") == 0 ? "is" : "v");
+    const QByteArray text = ValueText(cell, type).toUtf8();
+    return ReadSheetValue(type, written,
+                          std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                          date1904, value);
+}
+
+// Whether a cell holds a value: one without leaves its place's value as it was.
+bool HasValue(const pugi::xml_node& cell) {
+    SheetValue value;
+    return !CellValue(cell, false, &value).isEmpty() || value.kind != SheetValue::Kind::None;
 }
 
 // A width or height as written, or -1 (the default) when there is none or it is no size; at
@@ -160,55 +174,65 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
         sheet->sheetData = after ? sheet->root.insert_child_after(qn.c_str(), after)
                                  : sheet->root.prepend_child(qn.c_str());
     }
+    // each cell at its place (SheetXml.h): rows and cells without a number are given the place
+    // they are read at, which changes nothing of what the sheet says
+    const auto damaged = [&](const QString& what) {
+        return refuse(WorkbookError::SheetDamaged({}, sheet->name, what).Detail());
+    };
+    const auto beyond = [&](const QString& ref) {
+        return refuse(WorkbookError{{}, sheet->name, ref, BeyondSheet()}.Detail());
+    };
     int lastRow = 0;
     for (pugi::xml_node r = sheet->sheetData.first_child(); r; r = r.next_sibling()) {
+        if (Is(r, "c")) {
+            return damaged(StrayCellDamage(r.attribute("r").value()));
+        }
         if (!Is(r, "row")) {
             continue;
         }
-        // a row number is read as written, however large, so that one beyond the sheet is
-        // refused rather than wrapped round
-        const unsigned long long written = r.attribute("r").as_ullong(0);
-        if (written > static_cast<unsigned long long>(kMaxRows) ||
-            (written == 0 && lastRow >= kMaxRows)) {
-            return refuse(
-                WorkbookError::SheetDamaged({}, sheet->name,
-                                            QStringLiteral("行号 %1 超出工作表的最大行数 %2")
-                                                .arg(written == 0 ? lastRow + 1ULL : written)
-                                                .arg(kMaxRows))
-                    .Detail());
+        int rowNumber = lastRow + 1;
+        if (const pugi::xml_attribute written = r.attribute("r")) {
+            if (!ReadRowNumber(written.value(), &rowNumber) || rowNumber == 0) {
+                return damaged(RowNumberDamage(written.value()));
+            }
         }
-        int rowNumber = static_cast<int>(written);
-        if (rowNumber <= lastRow) {
-            rowNumber = lastRow + 1;  // rows without a number follow the one before
+        if (rowNumber > kMaxRows) {
+            return damaged(RowBeyondDamage(r.attribute("r")
+                                               ? QString::fromUtf8(r.attribute("r").value())
+                                               : QString::number(rowNumber)));
+        }
+        if (!r.attribute("r")) {
             SetAttr(r, "r", QByteArray::number(rowNumber).constData());
         }
         lastRow = rowNumber;
-        Sheet::Row& row = sheet->rows[rowNumber];
-        row.node = r;
+        sheet->rows[rowNumber].node = r;  // a row written twice: its last element
         int lastCol = 0;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (!Is(c, "c")) {
                 continue;
             }
-            int rr = 0, cc = 0;
-            const QString ref = QString::fromUtf8(c.attribute("r").value());
-            const bool parsed = ParseCellRef(ref, &rr, &cc);
-            if (!parsed && (LooksLikeCellRef(ref) || lastCol >= kMaxCols)) {
-                return refuse(
-                    WorkbookError{{},
-                                  sheet->name,
-                                  ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref,
-                                  QStringLiteral("超出工作表范围（最多 %1 行、%2 列）")
-                                      .arg(kMaxRows)
-                                      .arg(kMaxCols)}
-                        .Detail());
-            }
-            if (!parsed || cc <= lastCol) {
-                cc = lastCol + 1;
-                SetAttr(c, "r", CellRefText(rowNumber, cc).toUtf8().constData());
+            int rr = rowNumber;
+            int cc = lastCol + 1;
+            if (const pugi::xml_attribute ref = c.attribute("r")) {
+                switch (ReadCellPlace(ref.value(), &rr, &cc)) {
+                    case CellPlace::Place:
+                        break;
+                    case CellPlace::Beyond:
+                        return beyond(QString::fromUtf8(ref.value()));
+                    case CellPlace::NotAPlace:
+                        return damaged(PlaceDamage(ref.value()));
+                }
+            } else if (lastCol >= kMaxCols) {
+                return beyond(CellRefText(rowNumber, kMaxCols) + u'+');
+            } else {
+                SetAttr(c, "r", CellRefText(rr, cc).toUtf8().constData());
             }
             lastCol = cc;
-            row.cells[cc] = c;
+            // the last value of a place counts: a cell without one leaves the place as it was
+            pugi::xml_node& indexed = sheet->rows[rr].cells[cc];
+            if (!indexed || HasValue(c) || !HasValue(indexed)) {
+                indexed = c;
+            }
         }
     }
     sheet->loaded = true;
@@ -296,44 +320,43 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
         return {};
     }
     const pugi::xml_node cell = c->second;
-    const std::string type = cell.attribute("t").value();
-    if (type == "inlineStr") {
-        return StringItemText(Child(cell, "is"));
-    }
-    const pugi::xml_node v = Child(cell, "v");
-    const QString value = Text(v);
-    if (type == "s") {
-        if (!LoadSharedStrings()) {
-            lastError_ = pkg_->stringsFailure;
-            return {};
-        }
-        bool ok = false;
-        const int index = value.trimmed().toInt(&ok);
-        if (!ok || index < 0 || index >= static_cast<int>(pkg_->sharedStrings.size())) {
-            lastError_ =
-                WorkbookError{{},
-                              sheet->name,
-                              CellRefText(row, col),
-                              QStringLiteral("引用的共享字符串“%1”不存在").arg(value.left(20))}
-                    .Detail();
-            return {};
-        }
-        return pkg_->sharedStrings[static_cast<size_t>(index)];
-    }
-    if (type == "str" || type == "d") {
-        return DecodeEscapes(value);
-    }
-    if (type == "b") {
-        return value.trimmed() == QStringLiteral("1") ? QStringLiteral("TRUE")
-                                                      : QStringLiteral("FALSE");
-    }
-    if (type == "e" || !v || value.trimmed().isEmpty()) {
+    SheetValue value;
+    const QString refused = CellValue(cell, Date1904(), &value);
+    if (!refused.isEmpty()) {
+        lastError_ = WorkbookError{{}, sheet->name, CellRefText(row, col), refused}.Detail();
         return {};
     }
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok) {
-        return {};
+    switch (value.kind) {
+        case SheetValue::Kind::None:
+        case SheetValue::Kind::Error:
+            return {};
+        case SheetValue::Kind::True:
+            return QStringLiteral("TRUE");
+        case SheetValue::Kind::False:
+            return QStringLiteral("FALSE");
+        case SheetValue::Kind::Text: {
+            // an inline string's escapes are resolved with its runs
+            const char* type = cell.attribute("t").value();
+            const QString text = ValueText(cell, type);
+            return std::strcmp(type, "inlineStr") == 0 ? text : DecodeEscapes(text);
+        }
+        case SheetValue::Kind::Shared:
+            if (!LoadSharedStrings()) {
+                lastError_ = pkg_->stringsFailure;
+                return {};
+            }
+            if (value.shared >= pkg_->sharedStrings.size()) {
+                lastError_ =
+                    WorkbookError{{},
+                                  sheet->name,
+                                  CellRefText(row, col),
+                                  QStringLiteral("引用的共享字符串“%1”不存在").arg(value.shared)}
+                        .Detail();
+                return {};
+            }
+            return pkg_->sharedStrings[value.shared];
+        case SheetValue::Kind::Number:
+            break;
     }
     // a number shown as a date reads as the date, as XlsxReader gives it: what it shows is not
     // known when the styles cannot be read, and every number fails alike
@@ -342,7 +365,8 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
         return {};
     }
     const int kind = DateKindOfStyle(cell.attribute("s").as_int(0));
-    return kind != 0 ? DateSerialText(number, kind, Date1904()) : FormatGeneralNumber(number);
+    return kind != 0 ? DateSerialText(value.number, kind, Date1904())
+                     : FormatGeneralNumber(value.number);
 }
 
 bool XlsxFile::Date1904() const {
@@ -375,8 +399,9 @@ bool XlsxFile::CellIsNumber(int sheetIndex, int row, int col) const {
     if (c == r->second.cells.end()) {
         return false;
     }
-    const std::string type = c->second.attribute("t").value();
-    return (type.empty() || type == "n") && Child(c->second, "v");
+    SheetValue value;
+    return CellValue(c->second, Date1904(), &value).isEmpty() &&
+           value.kind == SheetValue::Kind::Number;
 }
 
 std::vector<CellRange> XlsxFile::Merges(int sheetIndex) const {

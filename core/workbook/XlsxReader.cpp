@@ -21,6 +21,7 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/SheetXml.h"
 #include "core/workbook/XmlStream.h"
 #include "core/workbook/ZipEntry.h"
 
@@ -93,34 +94,6 @@ bool ParseUInt(std::string_view s, unsigned long long* out) {
         v = v * 10 + static_cast<unsigned>(c - '0');
     }
     *out = v;
-    return true;
-}
-
-// A cell reference split into its column and row, however large; false when it is not one.
-bool SplitRef(std::string_view ref, unsigned long long* row, unsigned long long* col) {
-    size_t i = 0;
-    if (i < ref.size() && ref[i] == '$') {
-        ++i;
-    }
-    unsigned long long c = 0;
-    const size_t letters = i;
-    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && i - letters < 8) {
-        c = c * 26 +
-            static_cast<unsigned>(std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
-        ++i;
-    }
-    if (i == letters) {
-        return false;
-    }
-    if (i < ref.size() && ref[i] == '$') {
-        ++i;
-    }
-    unsigned long long r = 0;
-    if (!ParseUInt(ref.substr(i), &r)) {
-        return false;
-    }
-    *row = r;
-    *col = c;
     return true;
 }
 
@@ -214,6 +187,28 @@ private:
     std::uint64_t taken_ = 0;  // the buffer's size, taken from the budget
 };
 
+// Scans the part `part` to its end, keeping nothing of it: empty, or why it is refused (it is
+// missing or is no XML: no workbook; damaged, holding a document type declaration or in an
+// encoding not read: naming it).
+WorkbookError ScanPart(Package& package, const QString& part) {
+    if (zip_name_locate(package.zip, part.toUtf8().constData(), 0) < 0) {
+        return package.NotWorkbook();
+    }
+    std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
+    if (!xml) {
+        return package.PartFailure();
+    }
+    for (;;) {
+        const XmlStream::Token t = xml->Next();
+        if (t == XmlStream::Token::Done) {
+            return {};
+        }
+        if (t == XmlStream::Token::Broken) {
+            return xml->Damage().isEmpty() ? package.NotWorkbook() : package.Failure(xml->Damage());
+        }
+    }
+}
+
 // The package's relationships and the workbook part: which parts hold the workbook, its strings,
 // its styles and its sheets.  Fails when there is no sheet, or when what is to be unpacked would
 // be beyond the limits.
@@ -235,6 +230,12 @@ WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
     if (out->workbook.isEmpty() || !package.Parse(out->workbook, &workbook) ||
         !package.Parse(RelsPartOf(out->workbook), &workbookRels)) {
         return package.PartFailure();
+    }
+    // the content types are not needed to read the values, but a package without them is no
+    // workbook, nor one whose types hold a document type declaration, as XlsxFile reads it
+    const WorkbookError types = ScanPart(package, QStringLiteral("[Content_Types].xml"));
+    if (!types.IsEmpty()) {
+        return types;
     }
     std::map<QString, QString> targets;
     for (pugi::xml_node r = Child(workbookRels, "Relationships").first_child(); r;
@@ -273,11 +274,11 @@ WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
         return package.NotWorkbook();
     }
     // everything that is going to be unpacked, together
-    const QString tooLarge =
-        PartsTooLarge(package.zip, package.size,
-                      QStringList{QStringLiteral("_rels/.rels"), out->workbook,
-                                  RelsPartOf(out->workbook), out->styles, out->strings} +
-                          out->sheets);
+    const QString tooLarge = PartsTooLarge(
+        package.zip, package.size,
+        QStringList{QStringLiteral("_rels/.rels"), out->workbook, RelsPartOf(out->workbook),
+                    QStringLiteral("[Content_Types].xml"), out->styles, out->strings} +
+            out->sheets);
     if (!tooLarge.isEmpty()) {
         return package.Failure(tooLarge);
     }
@@ -451,11 +452,13 @@ WorkbookError MissingSharedString(const QString& path, const QString& sheet, int
 class SheetScanner {
 public:
     SheetScanner(Package& package, const QString& sheetName, std::vector<bool>* usedStrings,
-                 const std::vector<std::uint8_t>& dateStyles, std::uint64_t* cellCount)
+                 const std::vector<std::uint8_t>& dateStyles, bool date1904,
+                 std::uint64_t* cellCount)
         : package_(package),
           sheetName_(sheetName),
           usedStrings_(usedStrings),
           dateStyles_(dateStyles),
+          date1904_(date1904),
           cellCount_(cellCount),
           value_(package.budget) {}
 
@@ -522,26 +525,30 @@ private:
                    : WorkbookError::SheetUnreadable(package_.path, sheetName_, xml.Damage());
     }
     WorkbookError OutOfRange(const QString& ref) const {
-        return {package_.path, sheetName_, ref,
-                QStringLiteral("超出工作表范围（最多 %1 行、%2 列）").arg(kMaxRows).arg(kMaxCols)};
+        return {package_.path, sheetName_, ref, BeyondSheet()};
     }
 
     // A tag inside the sheet data.
     WorkbookError Tag(const XmlStream& xml, XmlStream::Token t, std::string_view name) {
         const bool start = t == XmlStream::Token::Start || t == XmlStream::Token::Empty;
         if (start && name == "row") {
-            return Row(xml);
+            return Row(xml, t == XmlStream::Token::Start);
+        }
+        if (t == XmlStream::Token::End && name == "row") {
+            inRow_ = false;
+            return {};
         }
         if (start && name == "c") {
             return CellStart(xml, t == XmlStream::Token::Start);
         }
         if (inCell_ && start && (name == "rPh" || name == "phoneticPr")) {
             skip_ += t == XmlStream::Token::Start;
-        } else if (inCell_ && t == XmlStream::Token::Start && name == "v" && !inInline_) {
-            inValue_ = true;
+        } else if (inCell_ && start && name == "v" && !inInline_ && type_ != "inlineStr") {
+            // the value of a cell of any type but an inline string, which has its <is>
+            inValue_ = t == XmlStream::Token::Start;
             hasValue_ = true;
             value_.Clear();
-        } else if (inCell_ && start && name == "is") {
+        } else if (inCell_ && start && name == "is" && type_ == "inlineStr") {
             inInline_ = t == XmlStream::Token::Start;
             hasValue_ = true;
         } else if (inCell_ && t == XmlStream::Token::Start && name == "t" && inInline_ && !skip_) {
@@ -554,56 +561,60 @@ private:
             inInline_ = false;
         } else if (t == XmlStream::Token::End && name == "c" && inCell_) {
             inCell_ = false;
-            if (hasValue_) {
-                return StoreCell();
-            }
+            return StoreCell();
         }
         return {};
     }
 
-    // A row: its number as written, else the one after the last.
-    WorkbookError Row(const XmlStream& xml) {
+    // A row: its number as written, else the one after the row before (SheetXml.h).  `open`
+    // when its cells follow (not an empty tag).
+    WorkbookError Row(const XmlStream& xml, bool open) {
         std::string_view r;
-        unsigned long long written = 0;
-        if (!xml.Attr("r", &r) || !ParseUInt(r, &written)) {
-            written = 0;
+        int number = rowNumber_ + 1;
+        const bool written = xml.Attr("r", &r);
+        if (written && (!ReadRowNumber(r, &number) || number == 0)) {
+            return Damaged(RowNumberDamage(r));
         }
-        if (written > static_cast<unsigned long long>(kMaxRows) ||
-            (written == 0 && rowNumber_ >= static_cast<unsigned long long>(kMaxRows))) {
-            return Damaged(QStringLiteral("行号 %1 超出工作表的最大行数 %2")
-                               .arg(written == 0 ? rowNumber_ + 1 : written)
-                               .arg(kMaxRows));
+        if (number > kMaxRows) {
+            return Damaged(RowBeyondDamage(
+                written ? QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size()))
+                        : QString::number(number)));
         }
-        rowNumber_ = written > 0 ? written : rowNumber_ + 1;
+        rowNumber_ = number;
         lastCol_ = 0;
+        inRow_ = open;
         return {};
     }
 
-    // The start of a cell: its place (as written, else the column after the last), its type
-    // and its style.  `open` when its value follows (not an empty tag).
+    // The start of a cell: its place (its reference, else the column after the cell before in
+    // its row element), its type and its style.  `open` when its value follows (not an empty
+    // tag).
     WorkbookError CellStart(const XmlStream& xml, bool open) {
         std::string_view r;
-        unsigned long long rr = 0;
-        unsigned long long cc = 0;
-        const bool hasRef = xml.Attr("r", &r) && !r.empty();
-        if (hasRef && SplitRef(r, &rr, &cc) &&
-            (rr > static_cast<unsigned long long>(kMaxRows) || rr == 0 ||
-             cc > static_cast<unsigned long long>(kMaxCols))) {
-            return OutOfRange(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())));
+        const bool hasRef = xml.Attr("r", &r);
+        if (!inRow_) {
+            return Damaged(StrayCellDamage(hasRef ? r : std::string_view()));
         }
-        if (rowNumber_ == 0) {
-            rowNumber_ = 1;  // a cell outside any row: a damaged file, read as row 1
-        }
-        if (cc == 0 || cc <= lastCol_) {
-            if (lastCol_ >= static_cast<unsigned long long>(kMaxCols)) {
-                return OutOfRange(CellRefText(static_cast<int>(rowNumber_), kMaxCols) + u'+');
+        int rr = rowNumber_;
+        int cc = lastCol_ + 1;
+        if (hasRef) {
+            switch (ReadCellPlace(r, &rr, &cc)) {
+                case CellPlace::Place:
+                    break;
+                case CellPlace::Beyond:
+                    return OutOfRange(
+                        QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())));
+                case CellPlace::NotAPlace:
+                    return Damaged(PlaceDamage(r));
             }
-            cc = lastCol_ + 1;
+        } else if (lastCol_ >= kMaxCols) {
+            return OutOfRange(CellRefText(rowNumber_, kMaxCols) + u'+');
         }
         if (++*cellCount_ > kMaxCells) {
             return package_.TooManyCells();
         }
         lastCol_ = cc;
+        cellRow_ = rr;
         cellCol_ = cc;
         std::string_view v;
         type_ = xml.Attr("t", &v) ? std::string(v) : std::string();
@@ -612,63 +623,63 @@ private:
         value_.Clear();
         hasValue_ = false;
         inInline_ = false;
-        sheet_->Extend(static_cast<int>(rowNumber_), static_cast<int>(cc));
+        sheet_->Extend(rr, cc);
         inCell_ = open;
         return {};
     }
 
-    // The end of a cell with a value: stored by its type (an error value and a number that is
-    // none are left out).  A shared string is kept by its place in the table, which is read
-    // after the sheets, keeping the items used; one that is no place in any table is damage
-    // (MissingSharedString).
+    // The end of a cell: its value stored by its type and style (SheetXml.h), the last value of
+    // a place counting; a cell without one leaves its place as it was.  A shared string is kept
+    // by its place in the table, which is read after the sheets, keeping the items used; one that
+    // is no place in any table is damage (MissingSharedString).
     WorkbookError StoreCell() {
+        const std::string_view text = value_.View();
+        SheetValue value;
+        const QString refused = ReadSheetValue(type_, hasValue_, text, date1904_, &value);
+        if (!refused.isEmpty()) {
+            return {package_.path, sheetName_, CellRefText(cellRow_, cellCol_), refused};
+        }
         StoredCell cell{};
-        cell.row = static_cast<std::uint32_t>(rowNumber_);
+        cell.row = static_cast<std::uint32_t>(cellRow_);
         cell.col = static_cast<std::uint16_t>(cellCol_);
-        const std::string_view value = value_.View();
-        if (type_ == "inlineStr" || type_ == "str" || type_ == "d") {
-            cell.kind = StoredKind::Text;
-            if (!sheet_->texts.AddXmlText(value, package_.budget, &cell.text)) {
-                return BeyondBudget();
-            }
-            value_.Clear();
-        } else if (type_ == "s") {
-            unsigned long long index = 0;
-            // a table holds no more than kMaxCells items
-            if (!ParseUInt(value, &index) || index >= kMaxCells) {
-                return MissingSharedString(
-                    package_.path, sheetName_, static_cast<int>(rowNumber_),
-                    static_cast<int>(cellCol_),
-                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-            }
-            if (index >= usedStrings_->size()) {
-                usedStrings_->resize(index + 1);
-            }
-            (*usedStrings_)[index] = true;
-            cell.kind = StoredKind::Shared;
-            cell.text = static_cast<std::uint32_t>(index);
-        } else if (type_ == "b") {
-            cell.kind =
-                value.find('1') != std::string_view::npos ? StoredKind::True : StoredKind::False;
-        } else if (type_ == "e") {
-            return {};
-        } else {
-            bool ok = false;
-            const double number =
-                QByteArray::fromRawData(value.data(), static_cast<qsizetype>(value.size()))
-                    .trimmed()
-                    .toDouble(&ok);
-            if (!ok || !std::isfinite(number)) {
+        switch (value.kind) {
+            case SheetValue::Kind::None:
                 return {};
+            case SheetValue::Kind::Error:
+                cell.kind = StoredKind::Empty;
+                break;
+            case SheetValue::Kind::True:
+                cell.kind = StoredKind::True;
+                break;
+            case SheetValue::Kind::False:
+                cell.kind = StoredKind::False;
+                break;
+            case SheetValue::Kind::Text:
+                cell.kind = StoredKind::Text;
+                if (!sheet_->texts.AddXmlText(text, package_.budget, &cell.text)) {
+                    return BeyondBudget();
+                }
+                value_.Clear();
+                break;
+            case SheetValue::Kind::Shared:
+                if (value.shared >= usedStrings_->size()) {
+                    usedStrings_->resize(value.shared + 1);
+                }
+                (*usedStrings_)[value.shared] = true;
+                cell.kind = StoredKind::Shared;
+                cell.text = value.shared;
+                break;
+            case SheetValue::Kind::Number: {
+                const int kind = style_ < static_cast<int>(dateStyles_.size())
+                                     ? dateStyles_[static_cast<size_t>(style_)]
+                                     : 0;
+                cell.kind = kind == 1   ? StoredKind::Date
+                            : kind == 2 ? StoredKind::DateTime
+                            : kind == 3 ? StoredKind::Time
+                                        : StoredKind::Number;
+                cell.number = value.number;
+                break;
             }
-            const int kind = style_ < static_cast<int>(dateStyles_.size())
-                                 ? dateStyles_[static_cast<size_t>(style_)]
-                                 : 0;
-            cell.kind = kind == 1   ? StoredKind::Date
-                        : kind == 2 ? StoredKind::DateTime
-                        : kind == 3 ? StoredKind::Time
-                                    : StoredKind::Number;
-            cell.number = number;
         }
         if (!sheet_->Add(cell, package_.budget)) {
             return BeyondBudget();
@@ -680,17 +691,20 @@ private:
     const QString& sheetName_;
     std::vector<bool>* usedStrings_;
     const std::vector<std::uint8_t>& dateStyles_;
+    bool date1904_;
     std::uint64_t* cellCount_;
     StoredSheet* sheet_ = nullptr;
-    unsigned long long rowNumber_ = 0;
-    unsigned long long lastCol_ = 0;
+    int rowNumber_ = 0;  // of the last row element
+    bool inRow_ = false;
+    int lastCol_ = 0;  // of the last cell of the row element
     bool inCell_ = false;
-    unsigned long long cellCol_ = 0;
+    int cellRow_ = 0;
+    int cellCol_ = 0;
     std::string type_;
     int style_ = 0;
     PendingText value_;
-    bool inValue_ = false;  // in <v>, or in <t> of an inline string
-    bool hasValue_ = false;
+    bool inValue_ = false;   // in <v>, or in <t> of an inline string
+    bool hasValue_ = false;  // a <v> or an <is> was met
     bool inInline_ = false;
     int skip_ = 0;
 };
@@ -753,7 +767,8 @@ bool XlsxReader::Open(QFile& file, WorkbookError* error) {
     std::uint64_t cellCount = 0;
     sheets_.reserve(static_cast<size_t>(parts.sheets.size()));
     for (qsizetype index = 0; failure.IsEmpty() && index < parts.sheets.size(); ++index) {
-        SheetScanner scanner(package, names_.at(index), &usedStrings, dateStyles, &cellCount);
+        SheetScanner scanner(package, names_.at(index), &usedStrings, dateStyles, date1904_,
+                             &cellCount);
         failure = scanner.Read(parts.sheets.at(index), &sheets_.emplace_back());
     }
     if (failure.IsEmpty() && !parts.strings.isEmpty()) {

@@ -11,7 +11,9 @@
 // inline and rich strings as their plain text, booleans "TRUE"/"FALSE", a formula cell as its
 // cached result, an error value as "".  A number whose cell shows a date reads as the date,
 // "2024-01-05" (with " 14:30:00" when it shows a time of day too; "14:30:00" for a time
-// alone), as the legacy .xls reader gives it (DateSerialText).
+// alone), as the legacy .xls reader gives it (DateSerialText).  Cells stand at their references
+// and values are read as XlsxFile reads them (SheetXml.h); every part is read in its own
+// encoding (PartText.h).
 
 #include <vector>
 
@@ -27,8 +29,9 @@ class XlsxReader final : public WorkbookReader {
 public:
     // Reads every sheet.  False, with the reason in `*error`, when the file is not an .xlsx
     // workbook, is damaged (a part that claims more than its data can hold or is not what its
-    // entry claims, a row beyond row 1,048,576 or a column beyond column 16,384) or is larger
-    // than the limits of WorkbookLimits.h.
+    // entry claims, a row beyond row 1,048,576 or a column beyond column 16,384, a place or a
+    // value that is none), has a part in an encoding not read, or is larger than the limits of
+    // WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
     // The same from `file` (its name set, or opened already by OpenWorkbookFile): only the one
     // file opened is read, whatever later takes its name.

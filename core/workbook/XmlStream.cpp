@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include "core/workbook/PartText.h"
 #include "core/workbook/ZipEntry.h"
 
 namespace Xlsx {
@@ -123,12 +124,13 @@ QString DecodeEscapes(const QString& text) {
     return out;
 }
 
-XmlStream::XmlStream(std::unique_ptr<PartReader> part) : part_(std::move(part)) {}
+XmlStream::XmlStream(std::unique_ptr<PartReader> part, std::uint64_t size)
+    : part_(std::move(part)), partText_(std::make_unique<PartText>(*part_, size)) {}
 
 XmlStream::~XmlStream() = default;
 
 const QString& XmlStream::Damage() const {
-    return refusal_.isEmpty() ? part_->Why() : refusal_;
+    return refusal_.isEmpty() ? partText_->Why() : refusal_;
 }
 
 bool XmlStream::SkipToEnd() {
@@ -145,7 +147,7 @@ XmlStream::Token XmlStream::Next() {
     // the views of the last token may point into memory a refill frees
     name_ = {};
     text_ = {};
-    attrs_.clear();
+    attrs_ = {};
     for (;;) {
         if (pos_ >= buf_.size() && !Fill()) {
             return eof_ && !broken_ ? Token::Done : Token::Broken;
@@ -200,11 +202,34 @@ XmlStream::Token XmlStream::Next() {
 }
 
 bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
-    for (const auto& [n, v] : attrs_) {
-        if (LocalName(n) == local) {
-            *value = v;
+    // name="value" or name='value', blanks around "=" allowed; the quotes are balanced, as the
+    // tag's end was found outside them
+    const std::string_view body = attrs_;
+    size_t k = 0;
+    while (k < body.size()) {
+        while (k < body.size() && IsSpace(body[k])) {
+            ++k;
+        }
+        const size_t nameStart = k;
+        while (k < body.size() && body[k] != '=' && !IsSpace(body[k])) {
+            ++k;
+        }
+        const std::string_view name = body.substr(nameStart, k - nameStart);
+        while (k < body.size() && (IsSpace(body[k]) || body[k] == '=')) {
+            ++k;
+        }
+        if (k >= body.size() || (body[k] != '"' && body[k] != '\'')) {
+            return false;
+        }
+        const size_t close = body.find(body[k], k + 1);
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        if (LocalName(name) == local) {
+            *value = body.substr(k + 1, close - k - 1);
             return true;
         }
+        k = close + 1;
     }
     return false;
 }
@@ -237,41 +262,19 @@ XmlStream::Token XmlStream::Tag() {
     const std::string_view tag = std::string_view(buf_).substr(pos_ + 1, i - pos_ - 1);
     pos_ = i + 1;
     cdata_ = false;
-    attrs_.clear();
+    attrs_ = {};
     if (!tag.empty() && tag[0] == '/') {
         name_ = Trim(tag.substr(1));
         return Token::End;
     }
     const bool empty = !tag.empty() && tag.back() == '/';
-    std::string_view body = empty ? tag.substr(0, tag.size() - 1) : tag;
+    const std::string_view body = empty ? tag.substr(0, tag.size() - 1) : tag;
     size_t k = 0;
     while (k < body.size() && !IsSpace(body[k])) {
         ++k;
     }
     name_ = body.substr(0, k);
-    while (k < body.size()) {
-        while (k < body.size() && IsSpace(body[k])) {
-            ++k;
-        }
-        const size_t nameStart = k;
-        while (k < body.size() && body[k] != '=' && !IsSpace(body[k])) {
-            ++k;
-        }
-        const std::string_view attrName = body.substr(nameStart, k - nameStart);
-        while (k < body.size() && (IsSpace(body[k]) || body[k] == '=')) {
-            ++k;
-        }
-        if (k >= body.size() || (body[k] != '"' && body[k] != '\'')) {
-            break;
-        }
-        const char q = body[k];
-        const size_t close = body.find(q, k + 1);
-        if (close == std::string_view::npos) {
-            return Token::Broken;
-        }
-        attrs_.emplace_back(attrName, body.substr(k + 1, close - k - 1));
-        k = close + 1;
-    }
+    attrs_ = body.substr(k);
     if (name_.empty()) {
         return Token::Broken;
     }
@@ -314,7 +317,7 @@ bool XmlStream::Fill() {
     const size_t old = buf_.size();
     buf_.resize(old + kChunk);
     // a part that is not what its entry claims fails here, at the latest at its end
-    const std::int64_t got = part_->Read(buf_.data() + old, kChunk);
+    const std::int64_t got = partText_->Read(buf_.data() + old, kChunk);
     if (got < 0) {
         broken_ = true;
         buf_.resize(old);
@@ -342,7 +345,7 @@ std::unique_ptr<XmlStream> OpenPart(zip_t* zip, std::uint64_t packageSize, const
         *why = reader->Why();
         return nullptr;
     }
-    return std::make_unique<XmlStream>(std::move(reader));
+    return std::make_unique<XmlStream>(std::move(reader), size);
 }
 
 }  // namespace Xlsx

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <zip.h>
 
@@ -17,6 +15,7 @@
 namespace Xlsx {
 
 class PartReader;
+class PartText;
 
 // The local part of an XML name ("x:row" gives "row").
 std::string_view LocalName(std::string_view name);
@@ -34,7 +33,8 @@ class XmlStream {
 public:
     enum class Token { Start, End, Empty, Text, Done, Broken };
 
-    explicit XmlStream(std::unique_ptr<PartReader> part);
+    // Scans `part`, of `size` bytes as its entry claims, in its own encoding (PartText).
+    XmlStream(std::unique_ptr<PartReader> part, std::uint64_t size);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -45,14 +45,17 @@ public:
     std::string_view Name() const { return name_; }
     std::string_view Text() const { return text_; }
     bool TextIsCdata() const { return cdata_; }
-    // The raw value of an attribute of the last tag (by its local name), or an empty view.
+    // The raw value of an attribute of the last tag (by its local name), or an empty view.  The
+    // attributes are read from the tag's text when asked for, never held apart: a tag of
+    // millions of attributes takes no more than its text.
     bool Attr(std::string_view local, std::string_view* value) const;
     // Reads the rest of the part unscanned, to its end, where it is checked; false when it is
     // broken.
     bool SkipToEnd();
-    // Why the part is broken when it is not what its entry claims (PartReader), holds a
-    // document type declaration (DoctypeRefusal), or a tag or text longer than the scanner
-    // holds at once (64 MiB: "工作簿过大：…"): naming it; empty for broken XML.
+    // Why the part is broken when it is not what its entry claims (PartReader), is in an
+    // encoding not read or not in the one it declares (PartText), holds a document type
+    // declaration (DoctypeRefusal), or a tag or text longer than the scanner holds at once
+    // (64 MiB: "工作簿过大：…"): naming it; empty for broken XML.
     const QString& Damage() const;
 
 private:
@@ -64,7 +67,8 @@ private:
     bool Fill();
 
     std::unique_ptr<PartReader> part_;
-    QString refusal_;  // a document type declaration met, or a token too long
+    std::unique_ptr<PartText> partText_;  // the part's text as UTF-8
+    QString refusal_;                     // a document type declaration met, or a token too long
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;
@@ -72,7 +76,7 @@ private:
     bool cdata_ = false;
     std::string_view name_;
     std::string_view text_;
-    std::vector<std::pair<std::string_view, std::string_view>> attrs_;
+    std::string_view attrs_;  // the attributes of the last start tag, as written
 };
 
 // Opens a part of a package of `packageSize` bytes for scanning after its size was checked; the

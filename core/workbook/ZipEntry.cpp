@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include "core/workbook/PartText.h"
 #include "core/workbook/WorkbookReader.h"
 
 namespace Xlsx {
@@ -439,66 +440,64 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
         return false;
     }
     PartReader part(zip, name, size);
-    if (!part.IsOpen()) {
+    PartText text(part, size);
+    if (!part.IsOpen() || !text.ReadHead()) {
         if (why) {
-            *why = part.Why();
+            *why = text.Why();
         }
         return false;
     }
     // the size was checked against the compressed data: the memory is taken a piece at a time
-    // as it is written, and no further than the part's count allows
-    void* buffer = pugi::get_memory_allocation_function()(size > 0 ? size : 1);
+    // as it is written, and no further than the part's count allows (as UTF-8, once its
+    // encoding is known)
+    const std::uint64_t most = text.MostBytes();
+    void* buffer = pugi::get_memory_allocation_function()(most > 0 ? most : 1);
     if (!buffer) {
         if (why) {
             *why = QStringLiteral("内存不足，无法读取部件“%1”").arg(name);
         }
         return false;
     }
-    auto* text = static_cast<char*>(buffer);
-    XmlCounter counted;
-    while (counted.Bytes() < size) {
-        // a piece is in memory once it is read: it has to fit before it is read
-        const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
-        const std::uint64_t needed = cost.Of(counted) + want * cost.perByte;
-        if (needed > *treeBudget) {
-            pugi::get_memory_deallocation_function()(buffer);
-            if (why) {
-                *why = Exceeds(name, needed, *treeBudget);
-            }
-            return false;
-        }
-        const std::int64_t got = part.Read(text + counted.Bytes(), want);
-        if (got <= 0) {
-            pugi::get_memory_deallocation_function()(buffer);
-            if (why) {
-                *why = part.Why();
-            }
-            return false;
-        }
-        counted.Feed(text + counted.Bytes(), static_cast<std::size_t>(got));
-    }
-    // the end of the part, where its size and sum are checked
-    char beyond = 0;
-    if (part.Read(&beyond, 1) != 0) {
+    auto* content = static_cast<char*>(buffer);
+    const auto fail = [&](const QString& reason) {
         pugi::get_memory_deallocation_function()(buffer);
         if (why) {
-            *why = part.Why();
+            *why = reason;
         }
         return false;
+    };
+    XmlCounter counted;
+    for (;;) {
+        // a piece is in memory once it is read: it has to fit before it is read
+        const zip_uint64_t want = std::min(kPiece, most - counted.Bytes());
+        const std::uint64_t needed = cost.Of(counted) + want * cost.perByte;
+        if (needed > *treeBudget) {
+            return fail(Exceeds(name, needed, *treeBudget));
+        }
+        // the end of the part, where its size and sum are checked, is read past what it holds
+        char beyond = 0;
+        const std::int64_t got =
+            want > 0 ? text.Read(content + counted.Bytes(), want) : text.Read(&beyond, 1);
+        if (got < 0) {
+            return fail(text.Why());
+        }
+        if (want == 0 && got > 0) {
+            return fail(QStringLiteral("工作簿已损坏：部件“%1”读出的内容多于它能有的").arg(name));
+        }
+        if (got == 0) {
+            break;
+        }
+        counted.Feed(content + counted.Bytes(), static_cast<std::size_t>(got));
     }
     const std::uint64_t needed = cost.Of(counted);
     if (needed > *treeBudget) {
-        pugi::get_memory_deallocation_function()(buffer);
-        if (why) {
-            *why = Exceeds(name, needed, *treeBudget);
-        }
-        return false;
+        return fail(Exceeds(name, needed, *treeBudget));
     }
     *treeBudget -= needed;
     // the document takes the buffer over, also when parsing fails; a document type declaration
     // is kept as a node of its own, to be refused (one inside an element is refused by pugixml)
     const pugi::xml_parse_result parsed = doc->load_buffer_inplace_own(
-        buffer, size, flags | pugi::parse_doctype, pugi::encoding_auto);
+        buffer, counted.Bytes(), flags | pugi::parse_doctype, pugi::encoding_utf8);
     bool doctype = !parsed && parsed.status == pugi::status_bad_doctype;
     for (pugi::xml_node n = doc->first_child(); parsed && n; n = n.next_sibling()) {
         doctype = doctype || n.type() == pugi::node_doctype;

@@ -262,6 +262,53 @@ std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts() {
     };
 }
 
+QByteArray SheetPartOf(const QByteArray& sheetData) {
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<sheetData>" +
+           sheetData + "</sheetData></worksheet>";
+}
+
+QByteArray DateStylesPart() {
+    return "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts><cellXfs>"
+           "<xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs>"
+           "</styleSheet>";
+}
+
+std::vector<std::pair<QString, QByteArray>> OneSheetBookParts(const QByteArray& sheet,
+                                                              const QByteArray& strings,
+                                                              const QByteArray& styles) {
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray typed = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    auto parts = OneSheetPackageParts();
+    for (auto& [name, bytes] : parts) {
+        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            QByteArray added;
+            if (!strings.isNull()) {
+                added += "<Relationship Id=\"rId2\" Type=\"" + rel +
+                         "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+            }
+            if (!styles.isNull()) {
+                added +=
+                    "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
+            }
+            bytes.replace(QByteArray("</Relationships>"), QByteArray(added + "</Relationships>"));
+        } else if (name == QStringLiteral("[Content_Types].xml") && !strings.isNull()) {
+            bytes.replace(QByteArray("</Types>"),
+                          QByteArray("<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" +
+                                     typed + "sharedStrings+xml\"/></Types>"));
+        }
+    }
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    if (!strings.isNull()) {
+        parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"), strings);
+    }
+    if (!styles.isNull()) {
+        parts.emplace_back(QStringLiteral("xl/styles.xml"), styles);
+    }
+    return parts;
+}
+
 bool WriteVoucherLines(const QString& path, int lines, QString* error) {
     static const char* const kSummaries[] = {"支付货款", "收到货款",   "报销差旅费", "提取现金",
                                              "计提工资", "缴纳增值税", "采购材料",   "销售商品"};

@@ -48,6 +48,18 @@ bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedEntry>&
 // left to the caller): content types, relationships and the workbook.
 std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts();
 
+// A worksheet part holding `sheetData` (its rows), without a declaration.
+QByteArray SheetPartOf(const QByteArray& sheetData);
+// A styles part whose cell format 1 shows a date ("yyyy-mm-dd"), format 0 the General number.
+QByteArray DateStylesPart();
+
+// The parts of a one-sheet .xlsx whose sheet "S" is the part `sheet` (its whole text, bytes as
+// they are), with the shared strings `strings` and the styles `styles` (whole parts too) when
+// they are given, related and typed as a spreadsheet program writes them.
+std::vector<std::pair<QString, QByteArray>> OneSheetBookParts(const QByteArray& sheet,
+                                                              const QByteArray& strings = {},
+                                                              const QByteArray& styles = {});
+
 // A small .xlsx as another program writes it: a namespace prefix on the sheet, shared, rich
 // and inline strings, a boolean, an error, cells and a row without a reference, a shared
 // formula, a formula with a text result, a style-only cell, a calculation chain.  Sheets:

@@ -8,11 +8,15 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/text/GbkText.h"
+#include "core/workbook/CellRef.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
@@ -461,6 +465,196 @@ TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
                 EXPECT_EQ(legacy->CellText(0, row, col), expected) << ".xls " << where();
             }
         }
+    }
+}
+
+// A workbook of one sheet holding `sheetData` (its rows, with date styles), whose parts `parts`
+// names are given as `bytes`: for a part written in another encoding.
+QString WriteSheet(const QString& path, const QByteArray& sheetData,
+                   const std::vector<std::pair<QString, QByteArray>>& replaced = {}) {
+    auto parts = TestSupport::OneSheetBookParts(
+        TestSupport::SheetPartOf(sheetData),
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>摘要</t>"
+        "</si><si><t>Café</t></si></sst>",
+        TestSupport::DateStylesPart());
+    for (auto& [name, bytes] : parts) {
+        for (const auto& [other, otherBytes] : replaced) {
+            if (name == other) {
+                bytes = otherBytes;
+            }
+        }
+    }
+    EXPECT_TRUE(TestSupport::WritePackage(path, parts));
+    return path;
+}
+
+// `text` in UTF-16 (little-endian with its byte order mark, else big-endian without one) or in
+// GBK, declared as `declared`.
+QByteArray EncodedAs(const QByteArray& text, const char* declared) {
+    const QString whole = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>")
+                              .arg(QString::fromLatin1(declared)) +
+                          QString::fromUtf8(text);
+    if (QByteArray(declared) == "UTF-16") {
+        return QByteArray("\xFF\xFE", 2) +
+               QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(whole));
+    }
+    if (QByteArray(declared) == "UTF-16BE") {
+        return QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(whole));
+    }
+    return Gbk::Encode(whole);
+}
+
+// Our readers read a sheet as LibreOffice does, cell for cell: cells placed by their references
+// whatever their order and row element, the last value of a place counting; booleans, numbers
+// and dates written as ISO text; parts in UTF-16 and GB encodings; and the workbooks XlsxFile
+// saves of them.
+TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
+    const QByteArray sheetOfStrings = TestSupport::SheetPartOf(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\">"
+        "<v>1</v></c><c r=\"C1\" s=\"1\"><v>45300</v></c><c r=\"D1\" "
+        "t=\"inlineStr\"><is><t>摘要</t></is></c></row>");
+    const QByteArray strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>摘要</t>"
+        "</si><si><t>Café</t></si></sst>";
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+    const QString stylesPart = QStringLiteral("xl/styles.xml");
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    QStringList files{
+        WriteSheet(in + QStringLiteral("placed.xlsx"),
+                   "<row r=\"1\"><c r=\"C1\"><v>31</v></c><c><v>41</v></c><c r=\"A1\"><v>11</v>"
+                   "</c><c><v>21</v></c></row><row><c><v>12</v></c></row><row r=\"4\"><c "
+                   "r=\"A6\"><v>36</v></c><c><v>44</v></c></row><row r=\"2\"><c r=\"B2\"><v>22</v>"
+                   "</c><c r=\"B2\"><v>23</v></c></row><row><c r=\"C3\"><v>33</v></c><c r=\"C3\" "
+                   "s=\"0\"/><c r=\"A3\"><v>1</v></c><c r=\"A3\" t=\"b\"><v>0</v></c></row>"),
+        WriteSheet(in + QStringLiteral("values.xlsx"),
+                   "<row r=\"1\"><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c><c t=\"b\"><v>10</v>"
+                   "</c><c t=\"b\"><v>0.1</v></c><c t=\"b\"><v>-1</v></c><c t=\"b\"><v> 1 </v></c>"
+                   "<c t=\"b\"><v>1e0</v></c><c t=\"b\"><v></v></c></row><row r=\"2\"><c><v> 5 </v>"
+                   "</c><c><v>+5</v></c><c><v>.5</v></c><c><v>5.</v></c><c><v>1E3</v></c><c><v>"
+                   "1e-400</v></c><c><v>12.5</v></c></row>"),
+        WriteSheet(in + QStringLiteral("dates.xlsx"),
+                   "<row r=\"1\"><c t=\"d\"><v>2024-01-09</v></c><c t=\"d\"><v>2024-01-09T12:30:00"
+                   "</v></c><c t=\"d\"><v>2024-01-09T12:30:00+08:00</v></c><c t=\"d\"><v>"
+                   "1900-03-01</v></c><c t=\"d\"><v>12:30:00</v></c><c t=\"d\"><v>abc</v></c><c "
+                   "t=\"d\"><v>2024-02-30</v></c><c t=\"d\"><v>2024-01-09T12:30</v></c></row><row "
+                   "r=\"2\"><c t=\"d\" s=\"1\"><v>2024-01-09</v></c><c t=\"d\" s=\"1\"><v>"
+                   "2024-01-09T23:59:59Z</v></c><c t=\"d\" s=\"1\"><v>2024-01-09T24:00:00</v></c>"
+                   "<c t=\"d\" s=\"1\"><v> 1899-12-31 </v></c></row>"),
+        WriteSheet(in + QStringLiteral("utf16.xlsx"), {},
+                   {{sheetPart, EncodedAs(sheetOfStrings, "UTF-16")}}),
+        WriteSheet(in + QStringLiteral("utf16be.xlsx"), {},
+                   {{sheetPart, sheetOfStrings}, {stringsPart, EncodedAs(strings, "UTF-16BE")}}),
+        WriteSheet(in + QStringLiteral("gb2312.xlsx"), {},
+                   {{sheetPart, sheetOfStrings}, {stringsPart, EncodedAs(strings, "GB2312")}}),
+        WriteSheet(in + QStringLiteral("gbk.xlsx"), {},
+                   {{sheetPart, EncodedAs(sheetOfStrings, "GBK")}}),
+        WriteSheet(in + QStringLiteral("gb18030.xlsx"), {},
+                   {{sheetPart, sheetOfStrings},
+                    {stylesPart, EncodedAs(TestSupport::DateStylesPart(), "GB18030")}}),
+    };
+    // what XlsxFile saves of them, patched and recalculated
+    for (const QString& name : {QStringLiteral("placed"), QStringLiteral("utf16")}) {
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(in + name + QStringLiteral(".xlsx"), &error)) << error.toStdString();
+        ASSERT_TRUE(book.SetCellText(0, 6, 2, QStringLiteral("乙")));
+        ASSERT_TRUE(book.SetCellText(0, 1, 2, QStringLiteral("甲")));
+        book.ForceRecalculation();
+        files << in + name + QStringLiteral("-saved.xlsx");
+        ASSERT_TRUE(book.SaveAs(files.last(), &error)) << error.toStdString();
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(file, &error);
+        ASSERT_NE(reader, nullptr) << name.toStdString() << ": " << error.toStdString();
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(file, &error)) << name.toStdString() << ": " << error.toStdString();
+        ASSERT_FALSE(shown.empty()) << name.toStdString();
+        int cols = 0;
+        for (const QStringList& row : shown) {
+            cols = std::max(cols, static_cast<int>(row.size()));
+        }
+        // the cells beyond what LibreOffice shows too (it leaves empty ones out at the ends)
+        const CellRange used = reader->UsedRange(0);
+        cols = std::max(cols, used.lastCol);
+        for (int row = 1; row <= std::max(static_cast<int>(shown.size()), used.lastRow); ++row) {
+            for (int col = 1; col <= cols; ++col) {
+                const std::string where =
+                    name.toStdString() + " " + CellRefText(row, col).toStdString();
+                EXPECT_EQ(reader->CellText(0, row, col), At(shown, row, col)) << where;
+                EXPECT_EQ(book.CellText(0, row, col), At(shown, row, col)) << where;
+            }
+        }
+    }
+}
+
+// What our readers refuse of a sheet, LibreOffice misreads without a word: a boolean "true" as
+// FALSE, "nan" and "0x10" as 0, "1,5" as 1 and "1e400" as an overflow; cells referenced with "$"
+// or outside any row left out; a row numbered "1e1" read as row 1; GBK bytes that are no GBK
+// and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings.
+TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
+    const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+    const QByteArray strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+        "main\"><si><t>摘要</t></si><si><t>Café</t></si></sst>";
+    QByteArray notGbk = EncodedAs(strings, "GBK");
+    notGbk.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\xFF\x80", 2));
+    const QByteArray marked = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + strings;
+    const QByteArray twoStrings =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    const struct {
+        const char* name;
+        QByteArray sheetData;
+        std::vector<std::pair<QString, QByteArray>> parts;
+        int row;
+        int col;
+        const char* shown;  // by LibreOffice, where the file means another value or none
+    } cases[] = {
+        {"true", "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>true</v></c></row>", {}, 1, 1, "FALSE"},
+        {"nan", "<row r=\"1\"><c r=\"A1\"><v>nan</v></c></row>", {}, 1, 1, "0"},
+        {"hex", "<row r=\"1\"><c r=\"A1\"><v>0x10</v></c></row>", {}, 1, 1, "0"},
+        {"comma", "<row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row>", {}, 1, 1, "1"},
+        {"dollar", "<row r=\"1\"><c r=\"$A$1\"><v>7</v></c></row>", {}, 1, 1, ""},
+        {"stray",
+         "<c r=\"A1\"><v>7</v></c><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>",
+         {},
+         1,
+         1,
+         ""},
+        {"exponent-row",
+         "<row r=\"1e1\"><c r=\"A10\"><v>10</v></c><c><v>11</v></c></row>",
+         {},
+         1,
+         2,
+         "11"},
+        {"not-gbk", twoStrings, {{stringsPart, notGbk}}, 1, 2, ""},
+        {"marked-gb2312", twoStrings, {{stringsPart, marked}}, 1, 1, ""},
+    };
+    QStringList files;
+    for (const auto& c : cases) {
+        files << WriteSheet(in + QString::fromLatin1(c.name) + QStringLiteral(".xlsx"), c.sheetData,
+                            c.parts);
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& c = cases[i];
+        const auto shown = ParseCsv(
+            TestSupport::ReadFile(out + QString::fromLatin1(c.name) + QStringLiteral(".csv")));
+        EXPECT_EQ(At(shown, c.row, c.col), QString::fromUtf8(c.shown)) << c.name;
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(files.at(static_cast<qsizetype>(i)), &error), nullptr)
+            << c.name;
+        XlsxFile book;
+        EXPECT_TRUE(book.Open(files.at(static_cast<qsizetype>(i)), &error)) << c.name;
+        EXPECT_EQ(book.CellText(0, c.row, c.col), QString()) << c.name;
+        EXPECT_FALSE(book.LastError().isEmpty()) << c.name;
     }
 }
 

@@ -12,7 +12,9 @@
 //
 // Prints "OK <cells>" when it read them ("OK <sheets>" when it saved), "E open <why>",
 // "E read <why>" or "E save <why>" when the workbook was refused on opening, on reading a sheet
-// or on saving, then "PEAK <kB>" (VmHWM of /proc/self/status).
+// or on saving, then "PEAK <kB>" (VmHWM of /proc/self/status: the most memory the process held)
+// and "VPEAK <kB>" (VmPeak: the most address space it had, memory allocated and not yet touched
+// included).
 
 #include <cstdio>
 #include <memory>
@@ -25,14 +27,15 @@
 
 namespace {
 
-long PeakKb() {
+// A line "<key> <n> kB" of /proc/self/status, as n.
+long StatusKb(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key)) {
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
         }
     }
     return -1;
@@ -119,7 +122,8 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    Say(QStringLiteral("PEAK %1").arg(PeakKb()));
+    Say(QStringLiteral("PEAK %1").arg(StatusKb("VmHWM:")));
+    Say(QStringLiteral("VPEAK %1").arg(StatusKb("VmPeak:")));
     std::fflush(stdout);
     return 0;
 }

@@ -2152,7 +2152,8 @@ TEST_F(DamagedWorkbookTest, ADocumentTypeDeclarationIsRefusedByBothReaders) {
         {"the workbook part", "xl/workbook.xml", false, Where::Package, false},
         {"the workbook's relationships", "xl/_rels/workbook.xml.rels", false, Where::Package,
          false},
-        {"the content types", "[Content_Types].xml", false, Where::Package, true},
+        // the import reader reads nothing of the types, but refuses them so, as XlsxFile does
+        {"the content types", "[Content_Types].xml", false, Where::Package, false},
         {"the sheet", "xl/worksheets/sheet1.xml", false, Where::Sheet, false},
         {"inside the sheet", "xl/worksheets/sheet1.xml", true, Where::Sheet, false},
         {"the shared strings", "xl/sharedStrings.xml", false, Where::Strings, false},

@@ -40,10 +40,11 @@ const QString kHelper = QStringLiteral(TAVRIX_WORKBOOK_PEAK_HELPER);
 constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr char kRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// What the helper said: its outcome line and its peak in kilobytes.
+// What the helper said: its outcome line and its peaks in kilobytes.
 struct Reading {
-    QString outcome;  // "OK <cells>", "E open <why>" or "E read <why>"
-    long peakKb = -1;
+    QString outcome;        // "OK <cells>", "E open <why>" or "E read <why>"
+    long peakKb = -1;       // of memory held
+    long spacePeakKb = -1;  // of address space, memory allocated and not yet touched included
 };
 
 Reading Read(const QString& mode, const QString& path = QString(), const QString& out = QString()) {
@@ -66,6 +67,8 @@ Reading Read(const QString& mode, const QString& path = QString(), const QString
     for (const QString& line : QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n')) {
         if (line.startsWith(QStringLiteral("PEAK "))) {
             reading.peakKb = line.mid(5).toLong();
+        } else if (line.startsWith(QStringLiteral("VPEAK "))) {
+            reading.spacePeakKb = line.mid(6).toLong();
         } else if (!line.isEmpty()) {
             reading.outcome = line;
         }
@@ -162,6 +165,12 @@ protected:
             rels += QByteArray("<Relationship Id=\"rId0\" Type=\"") + kRel +
                     "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
         }
+        if (std::any_of(extra.begin(), extra.end(), [](const RepeatedEntry& part) {
+                return part.name == QStringLiteral("xl/styles.xml");
+            })) {
+            rels += QByteArray("<Relationship Id=\"rIdS\" Type=\"") + kRel +
+                    "/styles\" Target=\"styles.xml\"/>";
+        }
         if (!strings.isEmpty()) {
             parts.push_back({QStringLiteral("xl/sharedStrings.xml"),
                              QByteArray("<sst xmlns=\"") + kMain + "\">", strings.repeated(1000),
@@ -184,12 +193,18 @@ protected:
 
     // What the process took beyond what it takes to start, in kilobytes.
     long Taken(const Reading& reading) const { return reading.peakKb - idle_.peakKb; }
+    // The same of its address space.
+    long SpaceTaken(const Reading& reading) const {
+        return reading.spacePeakKb - idle_.spacePeakKb;
+    }
 
     static constexpr long kLimitKb = static_cast<long>(kMaxXlsxFileMemory >> 10);
     static constexpr long kImportBudgetKb = static_cast<long>(kMaxImportMemory >> 10);
     // what the import reader holds beside what its budget counts: the zip library's and the
     // scanner's buffers, the bookkeeping of the blocks it keeps cells and texts in
     static constexpr long kBesideBudgetKb = 16 * 1024;
+    // one tag or text the import reader's scanner holds at once (XmlStream)
+    static constexpr long kTokenKb = 64 * 1024;
 
     ScratchDir dir_;
     Reading idle_;
@@ -628,6 +643,89 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
             << c.label;
         EXPECT_LE(Taken(reading), kImportBudgetKb + kBesideBudgetKb)
             << c.label << ": " << reading.peakKb << " kB";
+    }
+}
+
+// One tag of 12 million empty attributes (60 MB of XML in a workbook of some hundred KB) in a
+// sheet, the styles or the shared strings: the import reader takes no more for it than its
+// scanner's buffer, as it reads an attribute from the tag's text when asked for and holds none
+// apart (held as views, such a tag took 1.15 GB); XlsxFile, which counts them, refuses the part
+// within its limit.
+TEST_F(XlsxFileMemoryTest, ATagOfMillionsOfAttributesTakesNoMoreThanItsText) {
+    const QByteArray attributes = QByteArray(" a=\"\"").repeated(1000);
+    const qint64 thousands = 12000;
+    const QByteArray styles = QByteArray("<styleSheet xmlns=\"") + kMain +
+                              "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+                              "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"";
+    const struct {
+        const char* label;
+        QString path;
+        const char* refusal;  // how XlsxFile's "E read <why>" begins
+    } cases[] = {
+        {"a cell's tag",
+         Book(QStringLiteral("attributes-sheet.xlsx"),
+              {{"<row r=\"1\"><c r=\"A1\"", attributes, thousands, "><v>7</v></c></row>"}}),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”"},
+        {"a cell format's tag",
+         Book(QStringLiteral("attributes-styles.xlsx"),
+              {{"<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/styles.xml"), styles, attributes, thousands,
+                "/></cellXfs></styleSheet>"}}),
+         "样式无法读取：工作簿过大：部件“xl/styles.xml”"},
+        {"a shared string's tag",
+         Book(QStringLiteral("attributes-strings.xlsx"),
+              {{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/sharedStrings.xml"),
+                QByteArray("<sst xmlns=\"") + kMain + "\"><si", attributes, thousands,
+                "><t>收入</t></si></sst>"}}),
+         "共享字符串无法读取：工作簿过大：部件“xl/sharedStrings.xml”"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(QFileInfo(c.path).size(), 1 << 20) << c.label;
+        const Reading import = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(import.outcome, QStringLiteral("OK 1")) << c.label;
+        // the scanner's buffer holds the tag, twice over while it grows
+        EXPECT_LE(Taken(import), 2 * kTokenKb + kBesideBudgetKb)
+            << c.label << ": " << import.peakKb << " kB";
+        const Reading file = Read(QStringLiteral("xlsxfile"), c.path);
+        EXPECT_TRUE(
+            file.outcome.startsWith(QStringLiteral("E read ") + QString::fromUtf8(c.refusal)))
+            << c.label << ": " << file.outcome.toStdString();
+        EXPECT_LE(Taken(file), kLimitKb) << c.label << ": " << file.peakKb << " kB";
+    }
+}
+
+// A text built of pieces of 60 MiB, each a text the scanner holds at once, grows its buffer by
+// doubling: what it takes is counted with the buffer it leaves until the new one holds the text,
+// so that the address space the reader takes (the old buffer and the new, the new one not yet
+// written) stays within the budget beside the scanner's token, and a text of 300 MB is refused.
+TEST_F(XlsxFileMemoryTest, AGrowingTextIsCountedWithTheBufferItLeaves) {
+    const QByteArray piece(60 << 20, 'x');
+    const QByteArray sst = QByteArray("<sst xmlns=\"") + kMain + "\">";
+    const QString beyond = ImportBudget::Exceeded();
+    const struct {
+        const char* label;
+        QString path;
+        QString refusal;  // after "E open “<path>”："
+    } cases[] = {
+        {"a shared string in runs",
+         Book(QStringLiteral("grown-string.xlsx"),
+              {{"<row><c t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/sharedStrings.xml"), sst + "<si>", "<r><t>" + piece + "</t></r>",
+                5, "</si></sst>"}}),
+         QStringLiteral("共享字符串无法读取：") + beyond},
+        {"an inline string in runs",
+         Book(QStringLiteral("grown-inline.xlsx"),
+              {{"<row><c t=\"inlineStr\"><is>", "<r><t>" + piece + "</t></r>", 5,
+                "</is></c></row>"}}),
+         QStringLiteral("工作表“凭证”无法读取：") + beyond},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(reading.outcome, QStringLiteral("E open “%1”：").arg(c.path) + c.refusal)
+            << c.label;
+        EXPECT_LE(SpaceTaken(reading), kImportBudgetKb + kTokenKb + kBesideBudgetKb)
+            << c.label << ": " << reading.spacePeakKb << " kB of address space";
     }
 }
 

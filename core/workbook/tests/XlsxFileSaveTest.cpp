@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <zip.h>
 #include <zlib.h>
@@ -128,8 +129,14 @@ TEST_F(XlsxFileSaveTest, TheResultsOfASheetNotReadAreDroppedAndTheRestKeptAsItIs
             // nothing dropped: the part is copied as it is stored
             EXPECT_EQ(PackagePartRaw(out, kSheetPart), PackagePartRaw(path, kSheetPart)) << c.label;
         }
-        allCells += "<row>" + c.cells + "</row>";
-        allExpected += "<row>" + c.expected + "</row>";
+        // each row's cells without their references, which place them all in the first row:
+        // they follow one another in rows of their own
+        const auto unplaced = [](const QByteArray& cells) {
+            static const QRegularExpression place(QStringLiteral("\\s*r=\"[A-C][12]\""));
+            return QString::fromUtf8(cells).remove(place).toUtf8();
+        };
+        allCells += "<row>" + unplaced(c.cells) + "</row>";
+        allExpected += "<row>" + unplaced(c.expected) + "</row>";
     }
     // every case over and again in a sheet of megabytes, read in pieces that end anywhere
     const QString path =

@@ -1,0 +1,76 @@
+#pragma once
+// The text of an XML part of a package as UTF-8, in whatever encoding the part is written in that
+// the readers read: UTF-8 as it stands; UTF-16, little- or big-endian, known by its byte order
+// mark or by its declaration's first bytes (as XML tells them apart); and the GB encodings
+// (GB2312, GBK and GB18030, by the declaration: some exporters write the shared strings so),
+// converted to UTF-8 with the declaration then naming UTF-8.  A part in any other encoding, or
+// whose bytes are not of the encoding it declares (or its byte order mark gives), is refused,
+// naming it: read as UTF-8 its texts would read wrong without a word.  Every reader of a part's
+// XML reads it through here: the scanner of the import reader (XmlStream), the trees of XlsxFile
+// and of the import reader's small parts (ParseEntry), and a save dropping cached results.
+// Internal to the workbook layer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace Gbk {
+class Decoder;
+}
+
+namespace Xlsx {
+
+class PartReader;
+
+class PartText {
+public:
+    // Reads `part`, of `size` bytes as its entry claims, which outlives this.
+    PartText(PartReader& part, std::uint64_t size);
+    ~PartText();
+    PartText(const PartText&) = delete;
+    PartText& operator=(const PartText&) = delete;
+
+    // Reads the beginning of the part, where its encoding is told: false when it cannot be read
+    // or is in an encoding not read (Why()).  Read does it first when it was not done.
+    bool ReadHead();
+    // The most bytes the whole text takes as UTF-8, once the head is read: the part's own size
+    // for UTF-8, half as much again for one converted (a character of two bytes takes three).
+    std::uint64_t MostBytes() const;
+    // Reads up to `n` bytes of the text: how many, 0 at the end of a sound part, -1 when it
+    // cannot be read, is not what its entry claims (PartReader), or is not in the encoding it
+    // declares (the reason, naming the part, in Why()).
+    std::int64_t Read(char* out, std::uint64_t n);
+    const QString& Name() const;
+    const QString& Why() const;
+
+private:
+    enum class Encoding { Utf8, Utf16Le, Utf16Be, Gb };
+
+    std::int64_t Fail(const QString& why);
+    // Decodes `size` bytes at `data` into out_; `last` at the end of the part.  False when they
+    // are not of the part's encoding.
+    bool Decode(const char* data, std::size_t size, bool last);
+    bool DecodeUtf16(const unsigned char* data, std::size_t size, bool last);
+    // Tells the encoding from the head (its first bytes, `head`) and its declaration, and puts
+    // the head into out_ as UTF-8; empty, or why the part is not read.
+    QString ChooseEncoding(std::string_view head);
+    // The same for a head in UTF-16 (`text`, after its byte order mark when `marked`).
+    QString ChooseUtf16(Encoding encoding, std::string_view text, bool marked);
+
+    PartReader& part_;
+    std::uint64_t size_;
+    bool headRead_ = false;
+    bool end_ = false;
+    Encoding encoding_ = Encoding::Utf8;
+    std::unique_ptr<Gbk::Decoder> gb_;
+    QString declared_;  // a GB encoding as the declaration names it
+    QString why_;
+    std::string out_;  // text read and not yet handed over
+    std::size_t handed_ = 0;
+    std::string odd_;  // UTF-16: the bytes of a character a piece ended inside
+};
+
+}  // namespace Xlsx

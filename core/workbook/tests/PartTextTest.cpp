@@ -1,0 +1,378 @@
+// A part of a workbook is read in the encoding it is written in, by both .xlsx readers (the
+// import reader and XlsxFile) alike (PartText): UTF-16 known by its byte order mark or its
+// declaration, and the GB encodings some exporters declare for their shared strings; a part in
+// any other encoding, or not in the one it declares, is refused naming it, never read wrong.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include <memory>
+#include <string>
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include "core/text/GbkText.h"
+#include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsxFile.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
+
+namespace {
+
+using namespace Xlsx;
+using TestSupport::PackagePart;
+using TestSupport::ScratchDir;
+
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The three parts every sheet draws on, without a declaration: A1 and B1 the shared strings
+// 摘要 and Café, C1 a date, D1 an inline 摘要, E1 a formula's cached result.
+QString SheetText() {
+    return QStringLiteral(
+               "<worksheet xmlns=\"%1\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+               "<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" s=\"1\"><v>45300</v></c><c r=\"D1\" "
+               "t=\"inlineStr\"><is><t>摘要</t></is></c><c r=\"E1\"><f>1+1</f><v>2</v></c></row>"
+               "</sheetData></worksheet>")
+        .arg(QString::fromLatin1(kMain));
+}
+QString StringsText() {
+    return QStringLiteral("<sst xmlns=\"%1\"><si><t>摘要</t></si><si><t>Café</t></si></sst>")
+        .arg(QString::fromLatin1(kMain));
+}
+QString StylesText() {
+    return QStringLiteral(
+               "<styleSheet xmlns=\"%1\"><numFmts><numFmt numFmtId=\"164\" "
+               "formatCode=\"yyyy-mm-dd\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf "
+               "numFmtId=\"164\"/></cellXfs></styleSheet>")
+        .arg(QString::fromLatin1(kMain));
+}
+
+enum class Bytes { Utf8, Utf16Le, Utf16Be, Gbk, Latin1 };
+
+// `text` with a declaration naming `declared` (none when null), in `bytes`, after `mark`.
+QByteArray Encoded(const QString& text, const char* declared, Bytes bytes,
+                   const QByteArray& mark = {}) {
+    const QString whole =
+        (declared ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" standalone=\"yes\"?>")
+                        .arg(QString::fromLatin1(declared))
+                  : QString()) +
+        text;
+    switch (bytes) {
+        case Bytes::Utf8:
+            return mark + whole.toUtf8();
+        case Bytes::Utf16Le:
+            return mark + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(whole));
+        case Bytes::Utf16Be:
+            return mark + QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(whole));
+        case Bytes::Gbk:
+            return mark + Gbk::Encode(whole);
+        case Bytes::Latin1:
+            return mark + whole.toLatin1();
+    }
+    return {};
+}
+
+const QByteArray kLeMark("\xFF\xFE", 2);
+const QByteArray kBeMark("\xFE\xFF", 2);
+const QByteArray kUtf8Mark("\xEF\xBB\xBF", 3);
+
+enum class Part { Sheet, Strings, Styles };
+
+const char* PartName(Part part) {
+    switch (part) {
+        case Part::Sheet:
+            return "xl/worksheets/sheet1.xml";
+        case Part::Strings:
+            return "xl/sharedStrings.xml";
+        case Part::Styles:
+            return "xl/styles.xml";
+    }
+    return "";
+}
+
+class PartTextTest : public ::testing::Test {
+protected:
+    // A workbook whose part `part` is `bytes`, the others UTF-8.
+    QString Book(Part part, const QByteArray& bytes) {
+        const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+        EXPECT_TRUE(TestSupport::WritePackage(
+            path,
+            TestSupport::OneSheetBookParts(part == Part::Sheet ? bytes : SheetText().toUtf8(),
+                                           part == Part::Strings ? bytes : StringsText().toUtf8(),
+                                           part == Part::Styles ? bytes : StylesText().toUtf8())));
+        return path;
+    }
+
+    ScratchDir dir_;
+    int books_ = 0;
+};
+
+// A part in UTF-16, little- or big-endian, with a byte order mark or a declaration naming it, or
+// in a GB encoding it declares (GBK bytes declared GB2312, as some exporters write them), reads
+// in both readers as it reads in UTF-8: the sheet's cells, the shared strings, the date its
+// style shows.
+TEST_F(PartTextTest, APartInUtf16OrAGbEncodingReadsInBothReaders) {
+    const struct {
+        const char* label;
+        const char* declared;
+        Bytes bytes;
+        QByteArray mark;
+    } cases[] = {
+        {"UTF-16LE with a byte order mark", "UTF-16", Bytes::Utf16Le, kLeMark},
+        {"UTF-16BE with a byte order mark", "UTF-16", Bytes::Utf16Be, kBeMark},
+        {"UTF-16LE declared alone", "UTF-16", Bytes::Utf16Le, {}},
+        {"UTF-16BE declared alone", "UTF-16", Bytes::Utf16Be, {}},
+        {"UTF-16LE named so", "UTF-16LE", Bytes::Utf16Le, {}},
+        {"UTF-16LE with a byte order mark alone", nullptr, Bytes::Utf16Le, kLeMark},
+        {"GBK declared GB2312", "GB2312", Bytes::Gbk, {}},
+        {"GBK", "gbk", Bytes::Gbk, {}},
+        {"GB18030", "GB18030", Bytes::Gbk, {}},
+        {"UTF-8 with a byte order mark", "UTF-8", Bytes::Utf8, kUtf8Mark},
+        {"UTF-8 named in small letters", "utf-8", Bytes::Utf8, {}},
+    };
+    for (const auto& c : cases) {
+        for (const Part part : {Part::Sheet, Part::Strings, Part::Styles}) {
+            const QString text = part == Part::Sheet     ? SheetText()
+                                 : part == Part::Strings ? StringsText()
+                                                         : StylesText();
+            const QString path = Book(part, Encoded(text, c.declared, c.bytes, c.mark));
+            const std::string label = std::string(c.label) + ", " + PartName(part);
+            QString error;
+            std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+            ASSERT_NE(reader, nullptr) << label << ": " << error.toStdString();
+            XlsxFile book;
+            ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
+            const QString expected[] = {QStringLiteral("摘要"), QStringLiteral("Café"),
+                                        QStringLiteral("2024-01-09"), QStringLiteral("摘要"),
+                                        QStringLiteral("2")};
+            for (int col = 1; col <= 5; ++col) {
+                EXPECT_EQ(reader->CellText(0, 1, col), expected[col - 1]) << label << ", " << col;
+                EXPECT_EQ(book.CellText(0, 1, col), expected[col - 1])
+                    << label << ", " << col << ": " << book.LastError().toStdString();
+            }
+        }
+    }
+}
+
+// Parts of megabytes are converted a piece at a time wherever the pieces end: inside a pair of
+// UTF-16 or a character of GB18030 of two or four bytes.
+TEST_F(PartTextTest, PartsOfMegabytesReadWholeInBothReaders) {
+    const int rows = 30000;
+    QString sheetData;
+    QString items;
+    for (int r = 1; r <= rows; ++r) {
+        // texts of changing length, so that pieces end anywhere in a character
+        const QString text = QStringLiteral("摘要%1\U0001F600").arg(QString(r % 7, u'é'));
+        sheetData += QStringLiteral(
+                         "<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>%2</t></is>"
+                         "</c><c r=\"B%1\" t=\"s\"><v>%3</v></c></row>")
+                         .arg(r)
+                         .arg(text)
+                         .arg(r - 1);
+        items += QStringLiteral("<si><t>%1</t></si>").arg(text);
+    }
+    const QString sheet =
+        QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>")
+            .arg(QString::fromLatin1(kMain), sheetData);
+    const QString strings =
+        QStringLiteral("<sst xmlns=\"%1\">%2</sst>").arg(QString::fromLatin1(kMain), items);
+    QByteArray gb18030;
+    {
+        // GB18030 of the strings: GBK but for the emoji, four bytes
+        const QString declared =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>") + strings;
+        const QStringList pieces = declared.split(QStringLiteral("\U0001F600"));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            gb18030 += Gbk::Encode(pieces.at(i));
+            if (i + 1 < pieces.size()) {
+                gb18030 += QByteArray("\x94\x39\xFC\x36", 4);
+            }
+        }
+    }
+    const QString path = dir_.Path(QStringLiteral("large.xlsx"));
+    auto parts = TestSupport::OneSheetBookParts(Encoded(sheet, "UTF-16", Bytes::Utf16Le, kLeMark),
+                                                gb18030, StylesText().toUtf8());
+    ASSERT_GT(parts.at(4).second.size(), 2 << 20);  // the sheet
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    QString error;
+    std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    XlsxFile book;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    int read = 0;
+    for (int r = 1; r <= rows; ++r) {
+        const QString text = QStringLiteral("摘要%1\U0001F600").arg(QString(r % 7, u'é'));
+        read += reader->CellText(0, r, 1) == text && reader->CellText(0, r, 2) == text &&
+                book.CellText(0, r, 1) == text && book.CellText(0, r, 2) == text;
+    }
+    EXPECT_EQ(read, rows) << book.LastError().toStdString();
+}
+
+// A part in another encoding, or whose bytes are not of the encoding it declares or its byte
+// order mark gives, is refused by both readers naming it: read as UTF-8 its texts would read
+// wrong without a word ("Café" read "Caf\uFFFD", 摘要 read "ժҪ").
+TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
+    const QString notRead =
+        QStringLiteral("部件“%1”的编码“%2”无法读取：只读 UTF-8、UTF-16、GB2312、GBK 与 GB18030");
+    const QString notOf = QStringLiteral("工作簿已损坏：部件“%1”的内容不是它声明的编码“%2”");
+    const QString marked =
+        QStringLiteral("工作簿已损坏：部件“%1”的字节顺序标记与它声明的编码“%2”不符");
+    const QString sheet = SheetText();
+    const QString strings = StringsText();
+    const QString styles = StylesText();
+    QByteArray lone = Encoded(sheet, "UTF-16", Bytes::Utf16Le, kLeMark);
+    lone.replace(QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(QStringLiteral("摘"))),
+                 QByteArray("\x00\xD8", 2));
+    QByteArray fourBytes = Encoded(strings, "GBK", Bytes::Gbk);
+    fourBytes.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\x94\x39\xFC\x36", 4));
+    QByteArray notGbk = Encoded(strings, "GBK", Bytes::Gbk);
+    notGbk.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\xFF\x80", 2));
+    const struct {
+        const char* label;
+        Part part;
+        QByteArray bytes;
+        QString why;  // %1 the part
+    } cases[] = {
+        {"ISO-8859-1", Part::Strings, Encoded(strings, "ISO-8859-1", Bytes::Latin1),
+         notRead.arg(QStringLiteral("%1"), QStringLiteral("ISO-8859-1"))},
+        {"windows-1252", Part::Sheet, Encoded(sheet, "windows-1252", Bytes::Latin1),
+         notRead.arg(QStringLiteral("%1"), QStringLiteral("windows-1252"))},
+        {"Big5", Part::Styles, Encoded(styles, "Big5", Bytes::Utf8),
+         notRead.arg(QStringLiteral("%1"), QStringLiteral("Big5"))},
+        {"US-ASCII", Part::Strings, Encoded(strings, "US-ASCII", Bytes::Utf8),
+         notRead.arg(QStringLiteral("%1"), QStringLiteral("US-ASCII"))},
+        {"UTF-32", Part::Sheet,
+         QByteArray("\xFF\xFE\x00\x00", 4) +
+             QByteArray(QStringEncoder(QStringEncoder::Utf32LE).encode(sheet)),
+         notRead.arg(QStringLiteral("%1"), QStringLiteral("UTF-32"))},
+        {"a UTF-8 byte order mark and GB2312 declared", Part::Strings,
+         Encoded(strings, "GB2312", Bytes::Utf8, kUtf8Mark),
+         marked.arg(QStringLiteral("%1"), QStringLiteral("GB2312"))},
+        {"a UTF-16 byte order mark and UTF-8 declared", Part::Sheet,
+         Encoded(sheet, "UTF-8", Bytes::Utf16Le, kLeMark),
+         marked.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
+        {"UTF-8 bytes declared UTF-16", Part::Strings, Encoded(strings, "UTF-16", Bytes::Utf8),
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-16"))},
+        {"UTF-16 without a byte order mark or a declaration", Part::Sheet,
+         Encoded(sheet, nullptr, Bytes::Utf16Le),
+         QStringLiteral("工作簿已损坏：部件“%1”是 UTF-16 编码，却既无字节顺序标记也未声明编码")},
+        {"half a UTF-16 pair", Part::Sheet, lone,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-16"))},
+        {"a byte after the last of UTF-16", Part::Strings,
+         Encoded(strings, "UTF-16", Bytes::Utf16Be, kBeMark) + '\n',
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-16"))},
+        {"bytes that are no GBK", Part::Strings, notGbk,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
+        {"a GB18030 character of four bytes declared GBK", Part::Strings, fourBytes,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
+    };
+    for (const auto& c : cases) {
+        const QString path = Book(c.part, c.bytes);
+        const QString why = QString(c.why).arg(QString::fromLatin1(PartName(c.part)));
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr) << c.label;
+        EXPECT_EQ(error,
+                  QStringLiteral("“%1”：").arg(path) +
+                      (c.part == Part::Sheet ? QStringLiteral("工作表“S”无法读取：") : QString()) +
+                      why)
+            << c.label;
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        switch (c.part) {
+            case Part::Sheet:
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("工作表“S”无法读取：") + why) << c.label;
+                break;
+            case Part::Strings:
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + why)
+                    << c.label;
+                break;
+            case Part::Styles:
+                EXPECT_EQ(book.CellText(0, 1, 3), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + why) << c.label;
+                break;
+        }
+    }
+}
+
+// A sheet in UTF-16 or a GB encoding that XlsxFile patches is saved as UTF-8, its declaration
+// saying so, and so is one whose cached results a forced recalculation drops unread: both read
+// back in both readers.
+TEST_F(PartTextTest, AConvertedSheetIsSavedAsUtf8SayingSo) {
+    const char* const kSheet = "xl/worksheets/sheet1.xml";
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16BE", Encoded(SheetText(), "UTF-16", Bytes::Utf16Be, kBeMark)},
+        {"GB2312", Encoded(SheetText(), "GB2312", Bytes::Gbk)},
+    };
+    for (const auto& c : cases) {
+        for (const bool recalculated : {false, true}) {
+            const std::string label = std::string(c.label) + (recalculated ? ", recalculated" : "");
+            const QString path = Book(Part::Sheet, c.bytes);
+            XlsxFile book;
+            QString error;
+            ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
+            if (recalculated) {
+                book.ForceRecalculation();
+            } else {
+                ASSERT_TRUE(book.SetCellText(0, 2, 1, QStringLiteral("收入"))) << label;
+            }
+            const QString saved = dir_.Path(QStringLiteral("saved.xlsx"));
+            QFile::remove(saved);
+            ASSERT_TRUE(book.SaveAs(saved, &error)) << label << ": " << error.toStdString();
+            const QByteArray part = PackagePart(saved, QString::fromLatin1(kSheet));
+            EXPECT_TRUE(
+                part.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+                << label << ": " << part.left(60).toStdString();
+            EXPECT_EQ(part.contains("<f>1+1</f><v>2</v>"), !recalculated) << label;
+            std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(saved, &error);
+            ASSERT_NE(reader, nullptr) << label << ": " << error.toStdString();
+            XlsxFile again;
+            ASSERT_TRUE(again.Open(saved, &error)) << label << ": " << error.toStdString();
+            for (const auto& [row, col, text] : {std::tuple(1, 1, "摘要"), std::tuple(1, 4, "摘要"),
+                                                 std::tuple(2, 1, recalculated ? "" : "收入")}) {
+                EXPECT_EQ(reader->CellText(0, row, col), QString::fromUtf8(text)) << label;
+                EXPECT_EQ(again.CellText(0, row, col), QString::fromUtf8(text)) << label;
+            }
+        }
+    }
+}
+
+// GBK and GB18030 text is decoded a piece at a time wherever the pieces end, a character cut
+// between two pieces included; bytes not of the encoding are U+FFFD for Decode and a failure
+// where a part must be refused, and so is a character the text ends inside.
+TEST(GbkDecoderTest, PiecesEndingAnywhereDecodeAsTheWhole) {
+    const QByteArray gbk = Gbk::Encode(QStringLiteral("收到货款ab，Café"));
+    const QByteArray gb18030 = gbk + QByteArray("\x94\x39\xFC\x36x", 5);  // U+1F600, then x
+    for (const auto& [form, bytes, text] :
+         {std::tuple(Gbk::Decoder::Form::Gbk, gbk, QStringLiteral("收到货款ab，Café")),
+          std::tuple(Gbk::Decoder::Form::Gb18030, gb18030,
+                     QStringLiteral("收到货款ab，Café\U0001F600x"))}) {
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            for (qsizetype second = cut; second <= bytes.size(); ++second) {
+                Gbk::Decoder decoder(form, Gbk::Decoder::Invalid::Fail);
+                std::string utf8;
+                ASSERT_TRUE(decoder.Feed(QByteArrayView(bytes).first(cut), &utf8));
+                ASSERT_TRUE(decoder.Feed(QByteArrayView(bytes).sliced(cut, second - cut), &utf8));
+                ASSERT_TRUE(decoder.Feed(QByteArrayView(bytes).sliced(second), &utf8));
+                ASSERT_TRUE(decoder.Finish(&utf8));
+                EXPECT_EQ(QString::fromStdString(utf8), text) << cut << ", " << second;
+            }
+        }
+    }
+    Gbk::Decoder refusing(Gbk::Decoder::Form::Gbk, Gbk::Decoder::Invalid::Fail);
+    std::string utf8;
+    EXPECT_FALSE(refusing.Feed(QByteArray("a\xFF\x80", 3), &utf8));
+    Gbk::Decoder unfinished(Gbk::Decoder::Form::Gbk, Gbk::Decoder::Invalid::Fail);
+    EXPECT_TRUE(unfinished.Feed(QByteArray("a\xD5", 2), &utf8));
+    EXPECT_FALSE(unfinished.Finish(&utf8));
+    EXPECT_EQ(Gbk::Decode(QByteArray("\xD5\xAA\xD2\xAA\xD5", 5)),
+              QStringLiteral("摘要") + QChar(QChar::ReplacementCharacter));
+}
+
+}  // namespace
