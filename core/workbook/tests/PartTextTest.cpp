@@ -225,6 +225,10 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
     QByteArray lone = Encoded(sheet, "UTF-16", Bytes::Utf16Le, kLeMark);
     lone.replace(QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(QStringLiteral("摘"))),
                  QByteArray("\x00\xD8", 2));
+    QByteArray lowHalf = Encoded(strings, "UTF-16", Bytes::Utf16Be, kBeMark);
+    lowHalf.replace(
+        QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(QStringLiteral("要"))),
+        QByteArray("\xDC\x00", 2));
     QByteArray fourBytes = Encoded(strings, "GBK", Bytes::Gbk);
     fourBytes.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\x94\x39\xFC\x36", 4));
     QByteArray notGbk = Encoded(strings, "GBK", Bytes::Gbk);
@@ -259,6 +263,8 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
          Encoded(sheet, nullptr, Bytes::Utf16Le),
          QStringLiteral("工作簿已损坏：部件“%1”是 UTF-16 编码，却既无字节顺序标记也未声明编码")},
         {"half a UTF-16 pair", Part::Sheet, lone,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-16"))},
+        {"the second half of a UTF-16 pair alone", Part::Strings, lowHalf,
          notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-16"))},
         {"a byte after the last of UTF-16", Part::Strings,
          Encoded(strings, "UTF-16", Bytes::Utf16Be, kBeMark) + '\n',

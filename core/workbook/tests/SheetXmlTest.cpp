@@ -290,13 +290,16 @@ TEST_F(SheetXmlTest, BooleansNumbersAndDatesReadOneWayOrAreRefused) {
 TEST_F(SheetXmlTest, AWorkbookPatchedAndSavedKeepsEveryCellAtItsPlace) {
     const QString path = Book(
         "<row r=\"1\"><c r=\"C1\"><v>31</v></c><c><v>41</v></c><c r=\"A1\"><v>11</v></c></row>"
-        "<row r=\"3\"><c r=\"A5\"><v>35</v></c><c r=\"B3\"><v>23</v></c></row>"
-        "<row r=\"6\"><c r=\"A6\"><v>6</v></c></row><row r=\"2\"><c r=\"B2\"><v>21</v></c>"
+        "<row r=\"3\"><c r=\"A5\"><v>35</v></c><c r=\"C5\"><v>53</v></c><c r=\"A7\"><v>37</v>"
+        "</c><c r=\"B3\"><v>23</v></c></row><row r=\"6\"><c r=\"A6\"><v>6</v></c></row><row r=\"2\"><c r=\"B2\"><v>21</v></c>"
         "<c r=\"B2\"><v>22</v></c></row><row r=\"8\"><c r=\"A8\"><v>8</v></c></row>");
     XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
-    ASSERT_TRUE(book.SetCellText(0, 5, 2, QStringLiteral("乙")));  // beside A5, in no row element
+    // C4 in a row element of its own, before the element of the first row after it that has
+    // one (row 5 has none: A5 and C5 stand in row 3's), then B5 between A5 and C5 in another
+    ASSERT_TRUE(book.SetCellText(0, 4, 3, QStringLiteral("丙")));
+    ASSERT_TRUE(book.SetCellText(0, 5, 2, QStringLiteral("乙")));
     ASSERT_TRUE(book.SetCellText(0, 5, 1, QStringLiteral("36")));  // over A5
     ASSERT_TRUE(book.SetCellText(0, 1, 2, QStringLiteral("甲")));  // between A1 and C1
     ASSERT_TRUE(book.SetCellText(0, 3, 2, QString()));             // B3 cleared
@@ -310,11 +313,13 @@ TEST_F(SheetXmlTest, AWorkbookPatchedAndSavedKeepsEveryCellAtItsPlace) {
                     {1, 4, "41"},
                     {2, 2, "2"},
                     {3, 2, ""},
+                    {4, 3, "丙"},
                     {5, 1, "36"},
                     {5, 2, "乙"},
+                    {5, 3, "53"},
                     {6, 1, "6"},
-                    {8, 1, "8"},
-                    {7, 1, ""}},
+                    {7, 1, "37"},
+                    {8, 1, "8"}},
                    {1, 1, 8, 4});
 }
 
