@@ -20,6 +20,9 @@ class PartText;
 // The local part of an XML name ("x:row" gives "row").
 std::string_view LocalName(std::string_view name);
 
+// Appends the UTF-8 of the code point `cp`.
+void AppendUtf8(char32_t cp, std::string* out);
+
 // Appends XML text with its character and entity references resolved.
 void AppendDecoded(std::string_view raw, std::string* out);
 

@@ -25,12 +25,7 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
-
-namespace Xlsx {
-inline void PrintTo(const CellRange& r, std::ostream* os) {
-    *os << r.firstRow << ',' << r.firstCol << ':' << r.lastRow << ',' << r.lastCol;
-}
-}  // namespace Xlsx
+#include "tests/support/WorkbookPrinters.h"
 
 namespace {
 

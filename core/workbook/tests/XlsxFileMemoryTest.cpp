@@ -597,9 +597,15 @@ QByteArray XlsChartSheets(int count) {
 // takes to hold more: values that would take a gigabyte or so kept whole, in files of a few
 // megabytes, are refused with the budget's words before the reader holds more than the budget,
 // as a process measures it.  Each holds more than the budget twice over, but for the sheets
-// listed again and again, whose empty stores are what they hold.
+// listed again and again, whose empty stores are what they hold.  A text in pieces grows its
+// buffer by doubling: what it takes is counted with the buffer it leaves until the new one holds
+// the text, so that also the address space the reader takes (the old buffer and the new, the new
+// one not yet written) stays within the budget beside the scanner's token (in pieces of 60 MiB,
+// each a text the scanner holds at once, the buffer grows from 120 MiB to 240 MiB only where the
+// budget is not counted so).
 TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
     const QByteArray mebibyte(1 << 20, 'x');
+    const QByteArray largePiece(60 << 20, 'x');
     const QByteArray sst = QByteArray("<sst xmlns=\"") + kMain + "\">";
     // ten inline strings of 60 characters: a byte of XML that becomes two bytes of text, the
     // most a file can make of it
@@ -625,6 +631,17 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
               {{"<row><c t=\"inlineStr\"><is>", "<r><t>" + mebibyte + "</t></r>", 300,
                 "</is></c></row>"}}),
          QStringLiteral("工作表“凭证”无法读取：") + beyond},
+        {"one shared string of 300 MB, in runs of 60 MiB",
+         Book(QStringLiteral("grown-string.xlsx"),
+              {{"<row><c t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
+              {{QStringLiteral("xl/sharedStrings.xml"), sst + "<si>",
+                "<r><t>" + largePiece + "</t></r>", 5, "</si></sst>"}}),
+         QStringLiteral("共享字符串无法读取：") + beyond},
+        {"one inline string of 300 MB, in runs of 60 MiB",
+         Book(QStringLiteral("grown-inline.xlsx"),
+              {{"<row><c t=\"inlineStr\"><is>", "<r><t>" + largePiece + "</t></r>", 5,
+                "</is></c></row>"}}),
+         QStringLiteral("工作表“凭证”无法读取：") + beyond},
         {"4 million inline strings of 60 characters",
          Package(QStringLiteral("inline.xlsx"), inlineRow, 400000),
          QStringLiteral("工作表“凭证”无法读取：") + beyond},
@@ -643,6 +660,8 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
             << c.label;
         EXPECT_LE(Taken(reading), kImportBudgetKb + kBesideBudgetKb)
             << c.label << ": " << reading.peakKb << " kB";
+        EXPECT_LE(SpaceTaken(reading), kImportBudgetKb + kTokenKb + kBesideBudgetKb)
+            << c.label << ": " << reading.spacePeakKb << " kB of address space";
     }
 }
 
@@ -692,40 +711,6 @@ TEST_F(XlsxFileMemoryTest, ATagOfMillionsOfAttributesTakesNoMoreThanItsText) {
             file.outcome.startsWith(QStringLiteral("E read ") + QString::fromUtf8(c.refusal)))
             << c.label << ": " << file.outcome.toStdString();
         EXPECT_LE(Taken(file), kLimitKb) << c.label << ": " << file.peakKb << " kB";
-    }
-}
-
-// A text built of pieces of 60 MiB, each a text the scanner holds at once, grows its buffer by
-// doubling: what it takes is counted with the buffer it leaves until the new one holds the text,
-// so that the address space the reader takes (the old buffer and the new, the new one not yet
-// written) stays within the budget beside the scanner's token, and a text of 300 MB is refused.
-TEST_F(XlsxFileMemoryTest, AGrowingTextIsCountedWithTheBufferItLeaves) {
-    const QByteArray piece(60 << 20, 'x');
-    const QByteArray sst = QByteArray("<sst xmlns=\"") + kMain + "\">";
-    const QString beyond = ImportBudget::Exceeded();
-    const struct {
-        const char* label;
-        QString path;
-        QString refusal;  // after "E open “<path>”："
-    } cases[] = {
-        {"a shared string in runs",
-         Book(QStringLiteral("grown-string.xlsx"),
-              {{"<row><c t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
-              {{QStringLiteral("xl/sharedStrings.xml"), sst + "<si>", "<r><t>" + piece + "</t></r>",
-                5, "</si></sst>"}}),
-         QStringLiteral("共享字符串无法读取：") + beyond},
-        {"an inline string in runs",
-         Book(QStringLiteral("grown-inline.xlsx"),
-              {{"<row><c t=\"inlineStr\"><is>", "<r><t>" + piece + "</t></r>", 5,
-                "</is></c></row>"}}),
-         QStringLiteral("工作表“凭证”无法读取：") + beyond},
-    };
-    for (const auto& c : cases) {
-        const Reading reading = Read(QStringLiteral("reader"), c.path);
-        EXPECT_EQ(reading.outcome, QStringLiteral("E open “%1”：").arg(c.path) + c.refusal)
-            << c.label;
-        EXPECT_LE(SpaceTaken(reading), kImportBudgetKb + kTokenKb + kBesideBudgetKb)
-            << c.label << ": " << reading.spacePeakKb << " kB of address space";
     }
 }
 
