@@ -72,34 +72,11 @@ Declaration ReadDeclaration(std::string_view text, bool whole) {
         d.kind = whole ? Declaration::Kind::None : Declaration::Kind::Unended;
         return d;
     }
-    const std::string_view body = text.substr(0, end);
-    std::size_t k = 5;
-    while (k < body.size()) {
-        while (k < body.size() && IsSpace(body[k])) {
-            ++k;
-        }
-        const std::size_t nameStart = k;
-        while (k < body.size() && body[k] != '=' && !IsSpace(body[k])) {
-            ++k;
-        }
-        const std::string_view name = body.substr(nameStart, k - nameStart);
-        while (k < body.size() && (IsSpace(body[k]) || body[k] == '=')) {
-            ++k;
-        }
-        if (k >= body.size() || (body[k] != '"' && body[k] != '\'')) {
-            break;
-        }
-        const std::size_t close = body.find(body[k], k + 1);
-        if (close == std::string_view::npos) {
-            break;
-        }
-        if (name == "encoding") {
-            d.kind = Declaration::Kind::Named;
-            d.at = k + 1;
-            d.name = body.substr(k + 1, close - k - 1);
-            return d;
-        }
-        k = close + 1;
+    std::string_view name;
+    if (FindAttribute(text.substr(5, end - 5), "encoding", &name)) {
+        d.kind = Declaration::Kind::Named;
+        d.at = static_cast<std::size_t>(name.data() - text.data());
+        d.name = name;
     }
     return d;
 }

@@ -205,10 +205,9 @@ XmlStream::Token XmlStream::Next() {
     }
 }
 
-bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
-    // name="value" or name='value', blanks around "=" allowed; the quotes are balanced, as the
-    // tag's end was found outside them
-    const std::string_view body = attrs_;
+bool FindAttribute(std::string_view attributes, std::string_view local, std::string_view* value) {
+    // name="value" or name='value', blanks around "=" allowed
+    const std::string_view body = attributes;
     size_t k = 0;
     while (k < body.size()) {
         while (k < body.size() && IsSpace(body[k])) {
@@ -236,6 +235,11 @@ bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
         k = close + 1;
     }
     return false;
+}
+
+bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
+    // the quotes are balanced, as the tag's end was found outside them
+    return FindAttribute(attrs_, local, value);
 }
 
 XmlStream::Token XmlStream::Tag() {

@@ -20,6 +20,11 @@ class PartText;
 // The local part of an XML name ("x:row" gives "row").
 std::string_view LocalName(std::string_view name);
 
+// The value as written of the attribute whose local name is `local` among `attributes`, the
+// attributes of a tag or the pseudo-attributes of a declaration as written (name="value" or
+// name='value'); false when none has that name.
+bool FindAttribute(std::string_view attributes, std::string_view local, std::string_view* value);
+
 // Appends the UTF-8 of the code point `cp`.
 void AppendUtf8(char32_t cp, std::string* out);
 
