@@ -120,6 +120,8 @@ public:
 private:
     QStringList names_;
     std::vector<StoredSheet> sheets_;
+    // the store of each sheet in sheets_: sheets that begin at one place of the file share it
+    std::vector<std::uint32_t> storeOf_;
     TextStore shared_;
     bool date1904_ = false;
 };

@@ -3,9 +3,11 @@
 // length, string length and cell position is checked before it is used, and a file that fails
 // a check is refused as damaged rather than read in part.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include <QByteArray>
@@ -21,11 +23,11 @@ namespace Xlsx {
 
 namespace {
 
-std::uint16_t U16(const QByteArray& b, qsizetype at) {
+std::uint16_t U16(QByteArrayView b, qsizetype at) {
     if (at < 0 || at + 2 > b.size()) {
         return 0;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
@@ -257,6 +259,7 @@ public:
     explicit RecordReader(const QByteArray& stream) : stream_(stream) {}
 
     void Seek(qsizetype at) { at_ = at; }
+    qsizetype At() const { return at_; }
     bool AtEnd() const { return at_ >= stream_.size(); }
     // The next record; false at the end of the stream or when the record runs past it
     // (Damaged then tells which).
@@ -276,17 +279,20 @@ public:
         return true;
     }
     bool Damaged() const { return damaged_; }
-    // The CONTINUE records that follow, taken; their data in `*parts`, views into the stream
-    // (a table of shared strings goes on over as many records as it needs, and is not copied).
-    void TakeContinues(std::vector<QByteArrayView>* parts) {
+    // The CONTINUE records that follow, taken: the stream's bytes they take, their headers
+    // included, which Pieces walks a record at a time (a table of shared strings goes on over as
+    // many records as it needs).  Nothing is kept of them but where they lie: a file may hold
+    // millions of them, empty.
+    QByteArrayView TakeContinues() {
+        const qsizetype from = at_;
         while (at_ + 4 <= stream_.size() && U16(stream_, at_) == 0x003C) {
             const int length = U16(stream_, at_ + 2);
             if (at_ + 4 + length > stream_.size()) {
-                return;  // Next reports it
+                break;  // Next reports it
             }
-            parts->push_back(QByteArrayView(stream_).sliced(at_ + 4, length));
             at_ += 4 + length;
         }
+        return QByteArrayView(stream_).sliced(from, at_ - from);
     }
 
 private:
@@ -299,14 +305,16 @@ private:
 // one record into the next, and the characters of a text go on after a new option byte.
 class Pieces {
 public:
-    Pieces(QByteArrayView first, std::vector<QByteArrayView> more, qsizetype at)
-        : first_(first), more_(std::move(more)), at_(at) {}
+    // `first`: the record's data, read from `at`; `continues`: the CONTINUE records after it,
+    // as RecordReader::TakeContinues gives them.
+    Pieces(QByteArrayView first, QByteArrayView continues, qsizetype at)
+        : current_(first), continues_(continues), at_(at) {}
 
     bool Byte(std::uint8_t* v) {
         if (!Ready()) {
             return false;
         }
-        *v = static_cast<std::uint8_t>(Current().at(at_++));
+        *v = static_cast<std::uint8_t>(current_.at(at_++));
         return true;
     }
     bool U16(std::uint16_t* v) {
@@ -330,7 +338,7 @@ public:
             if (!Ready()) {
                 return false;
             }
-            const auto here = static_cast<std::uint64_t>(Current().size() - at_);
+            const auto here = static_cast<std::uint64_t>(current_.size() - at_);
             const std::uint64_t step = std::min(n, here);
             at_ += static_cast<qsizetype>(step);
             n -= step;
@@ -343,12 +351,10 @@ public:
         out->reserve(out->size() + std::min(count, 8224));
         bool wide = flags & 0x01;
         for (int i = 0; i < count; ++i) {
-            if (at_ >= Current().size()) {
-                if (piece_ >= more_.size()) {
+            if (at_ >= current_.size()) {
+                if (!NextPiece()) {
                     return false;
                 }
-                ++piece_;
-                at_ = 0;
                 std::uint8_t again = 0;
                 if (!Byte(&again)) {
                     return false;
@@ -372,21 +378,30 @@ public:
         return true;
     }
     bool AtEnd() {
-        while (piece_ < more_.size() && at_ >= Current().size()) {
-            ++piece_;
-            at_ = 0;
+        while (at_ >= current_.size() && NextPiece()) {
         }
-        return at_ >= Current().size();
+        return at_ >= current_.size();
     }
 
 private:
-    QByteArrayView Current() const { return piece_ == 0 ? first_ : more_[piece_ - 1]; }
     // Moves over ended records to a byte; false at the end of the data.
     bool Ready() { return !AtEnd(); }
+    // Moves to the data of the next CONTINUE record; false when there is none.  Each was
+    // checked against the stream when it was taken.
+    bool NextPiece() {
+        if (next_ + 4 > continues_.size()) {
+            return false;
+        }
+        const qsizetype length = Xlsx::U16(continues_, next_ + 2);
+        current_ = continues_.sliced(next_ + 4, length);
+        next_ += 4 + length;
+        at_ = 0;
+        return true;
+    }
 
-    QByteArrayView first_;
-    std::vector<QByteArrayView> more_;
-    size_t piece_ = 0;
+    QByteArrayView current_;
+    QByteArrayView continues_;
+    qsizetype next_ = 0;  // where the next CONTINUE record begins in `continues_`
     qsizetype at_ = 0;
 };
 
@@ -450,8 +465,10 @@ double RkNumber(std::uint32_t rk) {
 
 class WorkbookStream {
 public:
-    WorkbookStream(const QByteArray& stream, std::vector<StoredSheet>* sheets, TextStore* shared)
-        : stream_(stream), sheets_(sheets), shared_(shared) {}
+    // The sheets' stores into `*sheets`, and the store of each sheet into `*storeOf`.
+    WorkbookStream(const QByteArray& stream, std::vector<StoredSheet>* sheets,
+                   std::vector<std::uint32_t>* storeOf, TextStore* shared)
+        : stream_(stream), sheets_(sheets), storeOf_(storeOf), shared_(shared) {}
 
     QStringList names;
     bool date1904 = false;
@@ -479,7 +496,7 @@ public:
             notWorkbook = true;
             return false;
         }
-        std::vector<std::pair<std::uint32_t, bool>> sheetStarts;  // (offset, worksheet)
+        std::vector<SheetStart> sheetStarts;
         for (;;) {
             if (!in.Next(&r)) {
                 return Damage(QStringLiteral("工作簿的记录不完整"));
@@ -487,7 +504,6 @@ public:
             if (r.type == 0x000A) {
                 break;
             }
-            std::vector<QByteArrayView> more;
             switch (r.type) {
                 case 0x002F:  // FILEPASS
                     protectedByPassword = true;
@@ -510,12 +526,12 @@ public:
                     }
                     break;
                 case 0x041E: {  // FORMAT
-                    in.TakeContinues(&more);
+                    const QByteArrayView more = in.TakeContinues();
                     QString code;
                     const int id = U16(r.data, 0);
                     bool ok = false;
                     if (biff8_) {
-                        Pieces p(r.data, std::move(more), 2);
+                        Pieces p(r.data, more, 2);
                         ok = Biff8Text(p, false, &code);
                     } else {
                         ok = r.data.size() >= 3 &&
@@ -556,15 +572,14 @@ public:
                         return BeyondBudget(QString());
                     }
                     names << name;
-                    sheetStarts.emplace_back(U32(r.data, 0), r.data.at(5) == 0);
+                    sheetStarts.push_back({U32(r.data, 0), r.data.at(5) == 0});
                     break;
                 }
                 case 0x00FC:  // SST
                     if (!biff8_) {
                         break;
                     }
-                    in.TakeContinues(&more);
-                    if (!ReadSharedStrings(r.data, std::move(more))) {
+                    if (!ReadSharedStrings(r.data, in.TakeContinues())) {
                         return false;
                     }
                     break;
@@ -576,25 +591,99 @@ public:
             notWorkbook = true;
             return false;
         }
-        sheets_->resize(static_cast<size_t>(names.size()));
-        for (size_t s = 0; s < sheetStarts.size(); ++s) {
-            // a chart or macro sheet holds no cells: it reads as an empty sheet
-            damagedSheet = static_cast<int>(s);
-            if (sheetStarts[s].second && !ReadSheet(sheetStarts[s].first, &(*sheets_)[s])) {
-                return false;
-            }
-            if (!(*sheets_)[s].Finish(budget_)) {
-                return BeyondBudget(QString());
-            }
-        }
-        damagedSheet = -1;
-        return true;
+        return ReadSheets(sheetStarts, in.At());
     }
 
 private:
     static constexpr size_t kMaxFormats = 1000000;
     // a number format's number is 16 bits
     static constexpr size_t kFormatNumbers = 65536;
+
+    // Where a sheet begins, as its BOUNDSHEET record says, and whether it is a worksheet (a
+    // chart or macro sheet holds no cells: it reads as an empty sheet).
+    struct SheetStart {
+        std::uint32_t offset;
+        bool worksheet;
+    };
+
+    // Reads the sheets, each from where it begins, the globals ending at `globalsEnd`.  Every
+    // record of the stream is read once at most: worksheets that begin at one place share what
+    // is read there (as a spreadsheet program shows them: alike), and a worksheet's records end
+    // before the next sheet begins, so that no record belongs to two sheets; a sheet beginning
+    // within the globals or within another sheet's records is refused as damaged.
+    bool ReadSheets(const std::vector<SheetStart>& starts, qsizetype globalsEnd) {
+        std::vector<size_t> order(starts.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        // sheets of one place in the workbook's order, the first named for what is found there
+        std::stable_sort(order.begin(), order.end(), [&starts](size_t a, size_t b) {
+            return starts[a].offset < starts[b].offset;
+        });
+        // the worksheets of each place get a store of their own, the other sheets one between
+        // them, before any is read, so that none moves while it is filled
+        struct Place {
+            size_t first;  // into `order`: the sheets beginning there, up to the next place
+            size_t next;
+            std::uint32_t store;
+        };
+        std::vector<Place> places;
+        std::uint32_t stores = 0;
+        std::uint32_t empty = 0;  // the store of every chart and macro sheet, once there is one
+        bool hasEmpty = false;
+        storeOf_->assign(starts.size(), 0);
+        for (size_t k = 0; k < order.size();) {
+            size_t next = k;
+            bool worksheet = false;
+            while (next < order.size() && starts[order[next]].offset == starts[order[k]].offset) {
+                worksheet = worksheet || starts[order[next]].worksheet;
+                ++next;
+            }
+            if (worksheet) {
+                places.push_back({k, next, stores++});
+            }
+            for (size_t i = k; i < next; ++i) {
+                const size_t s = order[i];
+                if (starts[s].worksheet) {
+                    (*storeOf_)[s] = places.back().store;
+                    continue;
+                }
+                if (!hasEmpty) {
+                    empty = stores++;
+                    hasEmpty = true;
+                }
+                (*storeOf_)[s] = empty;
+            }
+            k = next;
+        }
+        sheets_->resize(stores);
+        for (const Place& place : places) {
+            // the first worksheet of the place is the one named
+            size_t named = place.first;
+            while (!starts[order[named]].worksheet) {
+                ++named;
+            }
+            damagedSheet = static_cast<int>(order[named]);
+            const std::uint32_t offset = starts[order[place.first]].offset;
+            if (static_cast<qsizetype>(offset) < globalsEnd) {
+                return Damage(QStringLiteral("工作表的起始位置无效"));
+            }
+            const bool last = place.next == order.size();
+            const qsizetype end = last ? stream_.size() : starts[order[place.next]].offset;
+            const QString after =
+                last ? QString() : names.at(static_cast<qsizetype>(order[place.next]));
+            StoredSheet& sheet = (*sheets_)[place.store];
+            if (!ReadSheet(offset, last ? nullptr : &after, end, &sheet)) {
+                return false;
+            }
+            if (!sheet.Finish(budget_)) {
+                return BeyondBudget(QString());
+            }
+        }
+        damagedSheet = -1;
+        if (hasEmpty && !(*sheets_)[empty].Finish(budget_)) {
+            return BeyondBudget(QString());
+        }
+        return true;
+    }
 
     bool Damage(const QString& why) {
         damage = why;
@@ -608,8 +697,8 @@ private:
         return false;
     }
 
-    bool ReadSharedStrings(const QByteArray& data, std::vector<QByteArrayView> more) {
-        Pieces p(data, std::move(more), 8);
+    bool ReadSharedStrings(const QByteArray& data, QByteArrayView more) {
+        Pieces p(data, more, 8);
         const std::uint32_t count = U32(data, 4);  // the unique strings it claims
         QString text;
         for (std::uint32_t i = 0; i < count && !p.AtEnd(); ++i) {
@@ -710,7 +799,10 @@ private:
 
     bool TooShort() { return Damage(QStringLiteral("单元格记录过短")); }
 
-    bool ReadSheet(std::uint32_t offset, StoredSheet* sheet) {
+    // Reads the worksheet beginning at `offset` into `*sheet`, its records ending (with its EOF)
+    // by `end`, where the sheet `next` begins (at the end of the stream when `next` is null: a
+    // last sheet without its EOF reads to there).
+    bool ReadSheet(std::uint32_t offset, const QString* next, qsizetype end, StoredSheet* sheet) {
         RecordReader in(stream_);
         in.Seek(static_cast<qsizetype>(offset));
         Record r;
@@ -721,6 +813,9 @@ private:
         int nested = 0;  // inside a chart embedded in the sheet
         PendingText pending;
         for (;;) {
+            if (next && in.At() >= end) {
+                return Damage(QStringLiteral("它的记录与工作表“%1”的记录重叠").arg(*next));
+            }
             if (!in.Next(&r)) {
                 if (in.Damaged()) {
                     return Damage(QStringLiteral("工作表的记录不完整"));
@@ -877,8 +972,7 @@ private:
     // STRING: the text result of the formula before it (ignored when no formula awaits one).
     bool FormulaTextRecord(RecordReader& in, const Record& r, StoredSheet* sheet,
                            PendingText* pending) {
-        std::vector<QByteArrayView> more;
-        in.TakeContinues(&more);
+        const QByteArrayView more = in.TakeContinues();
         if (!pending->awaiting) {
             return true;
         }
@@ -886,7 +980,7 @@ private:
         QString text;
         bool ok = false;
         if (biff8_) {
-            Pieces p(r.data, std::move(more), 0);
+            Pieces p(r.data, more, 0);
             ok = Biff8Text(p, false, &text);
         } else {
             ok = r.data.size() >= 2 && Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
@@ -900,6 +994,7 @@ private:
 
     const QByteArray& stream_;
     std::vector<StoredSheet>* sheets_;
+    std::vector<std::uint32_t>* storeOf_;
     TextStore* shared_;
     bool biff8_ = true;
     int codePage_ = 1252;
@@ -922,6 +1017,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
     const QString path = file.fileName();
     names_.clear();
     sheets_.clear();
+    storeOf_.clear();
     shared_ = {};
     date1904_ = false;
     auto fail = [&](const WorkbookError& why) {
@@ -930,6 +1026,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
         }
         names_.clear();
         sheets_.clear();
+        storeOf_.clear();
         shared_ = {};
         return false;
     };
@@ -968,7 +1065,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
             return damaged(why);
         }
     }
-    WorkbookStream workbook(stream, &sheets_, &shared_);
+    WorkbookStream workbook(stream, &sheets_, &storeOf_, &shared_);
     if (!workbook.Read()) {
         if (workbook.protectedByPassword) {
             return failWith(QStringLiteral("工作簿设有密码，无法读取"));
@@ -997,17 +1094,17 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
 }
 
 CellRange XlsFile::UsedRange(int sheet) const {
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+    if (sheet < 0 || sheet >= static_cast<int>(storeOf_.size())) {
         return {};
     }
-    return sheets_[static_cast<size_t>(sheet)].used;
+    return sheets_[storeOf_[static_cast<size_t>(sheet)]].used;
 }
 
 QString XlsFile::CellText(int sheet, int row, int col) const {
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+    if (sheet < 0 || sheet >= static_cast<int>(storeOf_.size())) {
         return {};
     }
-    return sheets_[static_cast<size_t>(sheet)].CellText(row, col, shared_, date1904_);
+    return sheets_[storeOf_[static_cast<size_t>(sheet)]].CellText(row, col, shared_, date1904_);
 }
 
 }  // namespace Xlsx
