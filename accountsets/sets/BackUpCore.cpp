@@ -90,8 +90,9 @@ bool CopyOne(const QString& source, const QString& target, QString* error) {
                 *error = from.errorString();
                 return false;
             }
-            if (to.write(chunk) != chunk.size()) {
-                *error = to.errorString();
+            const int failed = WriteAll(to.handle(), chunk);
+            if (failed != 0) {
+                *error = WriteFailure(failed);
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 // and the styles written when the workbook is saved.
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -389,7 +390,7 @@ struct NewWorkbook::Stream {
         std::memcpy(buf + 128, titles, sizeof titles);
         if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0 ||
             std::fwrite(buf, 1, sizeof buf, records) != sizeof buf) {
-            Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+            Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
         }
     }
     Record ReadRecord(int part) const {
@@ -439,8 +440,9 @@ struct NewWorkbook::Stream {
 
     void FlushText(bool force) {
         if (text.size() >= kFlushBytes || (force && !text.empty())) {
+            errno = 0;  // zlib's own failures set none
             if (!body.Write(text)) {
-                Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+                Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
             }
             text.clear();
         }

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString SystemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // The mode a plainly created file would get: the target's own when it exists, else what the
 // process's umask leaves of rw-rw-rw- (a temporary file starts private).
 mode_t FinalMode(const QString& target) {
@@ -31,6 +27,30 @@ mode_t FinalMode(const QString& target) {
 }
 
 }  // namespace
+
+QString WriteFailure(int code) {
+    if (code == ENOSPC || code == EDQUOT) {
+        return QStringLiteral("磁盘空间已满。请清理出磁盘空间后再试。");
+    }
+    return code == 0 ? QStringLiteral("写入失败") : QString::fromLocal8Bit(std::strerror(code));
+}
+
+int WriteAll(int fd, QByteArrayView bytes) {
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;  // a file that takes nothing and says nothing
+        }
+        at += written;
+        left -= written;
+    }
+    return 0;
+}
 
 TempFileInFolder::TempFileInFolder(const QString& target, const QString& namePrefix)
     : target_(target), prefix_(namePrefix) {}
@@ -81,7 +101,7 @@ bool TempFileInFolder::Commit(QString* error) {
             ::close(fd);
         }
         if (error) {
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(target_, SystemError(code));
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(target_, WriteFailure(code));
         }
         Discard();
         return false;
@@ -90,7 +110,7 @@ bool TempFileInFolder::Commit(QString* error) {
     if (std::rename(tempName.constData(), targetName.constData()) != 0) {
         const int code = errno;
         if (error) {
-            *error = QStringLiteral("无法保存文件“%1”：%2").arg(target_, SystemError(code));
+            *error = QStringLiteral("无法保存文件“%1”：%2").arg(target_, WriteFailure(code));
         }
         Discard();
         return false;

@@ -5,7 +5,19 @@
 // disk, renamed over the target and the folder flushed, so the rename itself is on the disk.
 // Whatever fails, the temporary file is removed.
 
+#include <QByteArrayView>
 #include <QString>
+
+// Why writing a file failed, from the system's error `code` (errno, 0 when none was given), in
+// the words the operator reads: a full disk (or the operator's share of it used up) as the
+// program says it everywhere ("磁盘空间已满。请清理出磁盘空间后再试。"), any other error as the
+// system words it.  Every write of a workbook file says its failure through here.
+QString WriteFailure(int code);
+
+// Writes all of `bytes` to the open file descriptor `fd`: 0, or the system's error (errno).  A
+// write the system cuts short (the disk filling up) is written on, so that the next one tells
+// why; Qt's files report such a write as no error at all ("Unknown error").
+int WriteAll(int fd, QByteArrayView bytes);
 
 class TempFileInFolder {
 public:

@@ -717,11 +717,14 @@ bool XlsxFile::WriteFile(const QString& path, const QByteArray& result, QString*
         return false;
     }
     QFile file(temp.Path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(result) != result.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, file.errorString()));
     }
+    const int failed = WriteAll(file.handle(), result);
     file.close();
+    if (failed != 0) {
+        return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, WriteFailure(failed)));
+    }
     if (!temp.Commit(error)) {
         return false;
     }
