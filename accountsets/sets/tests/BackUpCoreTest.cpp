@@ -4,6 +4,11 @@
 
 #include "accountsets/sets/BackUpCore.h"
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -197,6 +202,31 @@ TEST_F(BackUpCoreTest, WhatCannotBeWrittenIsNamedAndTheRestIsCopied) {
     EXPECT_EQ(TestSupport::ReadFile(target + QStringLiteral("cw.ini")), "[general]\n");
     // Nothing half-written stays behind.
     EXPECT_EQ(Files(target), (QStringList{"cw.ini", "报表"}));
+}
+
+// A file the system cuts short (here by a file size limit of 1.5 MiB, as a full disk cuts it) is
+// named with the system's reason, never Qt's "Unknown error" of a short write, and leaves no
+// part of itself behind.
+TEST_F(BackUpCoreTest, AFileCutShortSaysWhyAndLeavesNothing) {
+    dir_.WriteFile(QStringLiteral("data/cw.ini"), "[general]\n");
+    dir_.WriteFile(QStringLiteral("data/报表/a.xlsx"), QByteArray(3 << 20, 'a'));
+    const QString target = dir_.Path(QStringLiteral("databackup/"));
+    BackUpReport report;
+    {
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = (1 << 20) + (1 << 19);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_FALSE(BackUpDataRoot(target, {}, &report));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, handler);
+    }
+    ASSERT_EQ(report.failures.size(), 1) << report.failures.join(u'\n').toStdString();
+    EXPECT_EQ(report.failures[0],
+              QStringLiteral("报表/a.xlsx：") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(Files(target), (QStringList{"cw.ini"}));
 }
 
 TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {
