@@ -643,7 +643,12 @@ TEST_F(XlsxFileSaveTest, ASaveWithNoRoomLeftSaysWhy) {
         QProcess run;
         run.start(c.program, c.arguments + QStringList{QStringLiteral("sh"), folder, source, helper,
                                                        QString::fromLatin1(c.mode)});
-        ASSERT_TRUE(run.waitForStarted(TestSupport::kHangMs)) << c.label;
+        const bool namespaces = c.program == QStringLiteral("unshare");
+        if (!run.waitForStarted(TestSupport::kHangMs)) {
+            ASSERT_TRUE(namespaces) << c.label << ": " << run.errorString().toStdString();
+            std::printf("[ NOTICE ] %s: unshare cannot be run here\n", c.label);
+            continue;
+        }
         if (!run.waitForFinished(TestSupport::kHangMs)) {
             run.kill();
             run.waitForFinished(TestSupport::kHangMs);
@@ -659,7 +664,7 @@ TEST_F(XlsxFileSaveTest, ASaveWithNoRoomLeftSaysWhy) {
         }
         const QStringList outcome = said.filter(QStringLiteral("E save"));
         ASSERT_EQ(outcome.size(), 1) << c.label << ": " << said.join(u'|').toStdString();
-        if (c.program == QStringLiteral("unshare")) {
+        if (namespaces) {
             EXPECT_EQ(outcome.first(), diskFull) << c.label;
         } else {
             // the system's reason, in whatever language it speaks here
