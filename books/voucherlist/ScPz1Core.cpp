@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +11,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-#include <QHash>
 
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
@@ -209,74 +206,10 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
 
 namespace {
 
-// The fields of A4 read from the line (p), its account's full name (b), its item (f1) and its
-// counter-party (f2).
-const std::pair<const char*, const char*> kLineFields[] = {
-    {"id", "p.id"},
-    {"year", "p.year"},
-    {"month", "p.month"},
-    {"day", "p.day"},
-    {"pzh", "p.pzh"},
-    {"XhinPzh", "p.XhinPzh"},
-    {"fjs", "p.fjs"},
-    {"zy", "p.zy"},
-    {"kjdm", "p.kjdm"},
-    {"kjsx", "p.kjsx"},
-    {"fzdm1", "p.fzdm1"},
-    {"fzdm2", "p.fzdm2"},
-    {"fzsx", "p.fzsx"},
-    {"qtxx1", "p.qtxx1"},
-    {"qtxx2", "p.qtxx2"},
-    {"jfSL", "p.jfSL"},
-    {"jfDJ", "p.jfDJ"},
-    {"jfJE", "p.jfJE"},
-    {"dfSL", "p.dfSL"},
-    {"dfDJ", "p.dfDJ"},
-    {"dfJE", "p.dfJE"},
-    {"IsAuto1", "iif(p.IsAuto, '是', '否')"},
-    {"IsCheck1", "iif(p.IsCheck, '是', '否')"},
-    {"IsJZ1", "iif(p.IsJZ, '是', '否')"},
-    {"zdRen", "p.zdRen"},
-    {"shRen", "p.shRen"},
-    {"jzRen", "p.jzRen"},
-    {"zgRen", "p.zgRen"},
-    {"bz", "p.bz"},
-    {"kjkmMc", "b.mc"},
-    {"fzkmmc1", "f1.mc"},
-    {"fzkmFLMC", "f1.flMC"},
-    {"fzkmmc2", "f2.mc"},
-};
-
-QString FieldExpr(int field) {
-    const auto& f = kLineFields[field];
-    return QString::fromUtf8(f.second) + QStringLiteral(" as ") + QString::fromLatin1(f.first);
-}
-
 // The lines with every name joined.
 const QString kAllJoins = QStringLiteral(
     " from pzGL p left join kjkmEndALL b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = f1.id"
     " left join fzkmGL f2 on p.fzdm2 = f2.id");
-
-// Letters A to Z as a to z, as SQLite's NOCASE compares them.
-QString AsciiLower(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = QChar(c.unicode() + (u'a' - u'A'));
-        }
-    }
-    return text;
-}
-
-// The lines a block of the list holds.
-constexpr int kBlockLines = 128;
-// The blocks kept.
-constexpr size_t kBlocksKept = 8;
-
-// A number that no two orders of the lines shown, of any list, share.
-quint64 NewOrder() {
-    static std::atomic<quint64> last{0};
-    return ++last;
-}
 
 // The lines of the list from pzGL (p), with the account's full name (b) and the item (f1) joined
 // where the condition reads them.
@@ -661,34 +594,15 @@ bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, Q
     return read;
 }
 
-struct LineList::Block {
-    int first = 0;  // the index among the shown lines of its first line
-    std::unique_ptr<DbQuery> lines;
-    std::vector<int> recNo;  // of each of its lines in `lines`
-};
-
 LineList::LineList() = default;
 LineList::~LineList() = default;
 
 const QStringList& LineList::FieldNames() {
-    static const QStringList names = [] {
-        QStringList n;
-        for (const auto& f : kLineFields) {
-            n << QString::fromLatin1(f.first);
-        }
-        return n;
-    }();
-    return names;
+    return LineBlocks::FieldNames();
 }
 
 int LineList::FieldIndex(const QString& name) const {
-    const QStringList& names = FieldNames();
-    for (int i = 0; i < names.size(); ++i) {
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return LineBlocks::FieldIndex(name);
 }
 
 std::function<void()>& BetweenTotalsAndLines() {
@@ -703,10 +617,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     // A sort's work still holding the lines read before keeps them; this list reads its own.
     listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
-    blocks_.clear();
-    failed_.clear();
-    order_ = NewOrder();
-    names_.reset();
+    blocks_.Renew(true);
     totals_ = {};
     seenAt_.reset();
     spans_ = {};
@@ -818,171 +729,20 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, Li
     return read;
 }
 
-const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
-    const int index = recNo - 1;
-    if (index < 0 || index >= RecordCount()) {
-        return nullptr;
-    }
-    const int first = index - index % kBlockLines;
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        if (blocks_[i]->first == first) {
-            if (i + 1 != blocks_.size()) {
-                std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
-                            blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, blocks_.end());
-            }
-            *row = blocks_.back()->recNo[static_cast<size_t>(index - first)];
-            return blocks_.back().get();
-        }
-    }
-    return nullptr;
-}
-
 bool LineList::Held(int recNo) const {
-    int row = 0;
-    return BlockOf(recNo, &row) != nullptr;
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Held(recNo - 1);
 }
 
 bool LineList::Failed(int recNo) const {
-    const int index = recNo - 1;
-    return index >= 0 && index < RecordCount() &&
-           std::find(failed_.begin(), failed_.end(), index - index % kBlockLines) != failed_.end();
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Failed(recNo - 1);
 }
-
-namespace {
-
-// The lines a block of `count` shown lines from `first` holds, by their numbers.
-std::vector<qint64> BlockNumbers(const LineNumbers& shown, int first) {
-    const int count = std::min(kBlockLines, static_cast<int>(shown.Size()) - first);
-    std::vector<qint64> numbers;
-    numbers.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        numbers.push_back(shown.At(static_cast<size_t>(first + i)));
-    }
-    return numbers;
-}
-
-}  // namespace
 
 std::optional<LineList::BlockRead> LineList::BlockWork(int recNo) const {
-    const int index = recNo - 1;
-    if (index < 0 || index >= RecordCount() || Held(recNo) || Failed(recNo)) {
-        return std::nullopt;
-    }
-    BlockRead work;
-    work.db = db_;
-    work.order = order_;
-    work.first = index - index % kBlockLines;
-    work.numbers = BlockNumbers(Shown(), work.first);
-    work.names = names_;
-    return work;
-}
-
-void LineList::BlockRead::Do() {
-    read = false;
-    error.clear();
-    lines.reset();
-    recNo.clear();
-    try {
-        QStringList select, marks;
-        for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
-            select << FieldExpr(f);
-        }
-        QVariantList ids;
-        for (const qint64 number : numbers) {
-            marks << QStringLiteral("?");
-            ids << number;
-        }
-        const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
-        // The accounts' full names are read once for the list; a block joins those of its codes,
-        // given as values (compared as the lines' codes compare, letter case aside).
-        if (!names) {
-            auto all = std::make_shared<QHash<QString, QString>>();
-            if (!ReadRows(
-                    db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
-                    [&all](const DbRow& row) {
-                        if (!row.IsNull(0)) {
-                            all->insert(AsciiLower(row.Text(0)),
-                                        row.IsNull(1) ? QString() : row.Text(1));
-                        }
-                    },
-                    &error)) {
-                return;
-            }
-            names = std::move(all);
-        }
-        QStringList codes;
-        QVariantList codeNames;
-        if (!ReadRows(
-                db, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
-                [&](const DbRow& row) {
-                    const auto found = names->constFind(AsciiLower(row.Text(0)));
-                    if (!row.IsNull(0) && found != names->cend()) {
-                        codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
-                                                  : QStringLiteral("select ?, ?"));
-                        codeNames << row.Text(0) << *found;
-                    }
-                },
-                &error)) {
-            return;
-        }
-        const QString joined = codes.isEmpty()
-                                   ? QStringLiteral("select null as dm, null as mc where 0")
-                                   : codes.join(QStringLiteral(" union all "));
-        if (!OpenQuery(lines, db,
-                       QStringLiteral("select ") + select.join(u',') +
-                           QStringLiteral(" from pzGL p left join (") + joined +
-                           QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
-                                          "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
-                           inBlock,
-                       codeNames + ids)) {
-            error = lines ? lines->ErrorText() : QString();
-            lines.reset();
-            return;
-        }
-        QHash<qint64, int> at;
-        for (int r = 1; r <= lines->RecordCount(); ++r) {
-            at.insert(lines->ValueAt(r, 0).toLongLong(), r);
-        }
-        recNo.reserve(numbers.size());
-        for (const qint64 number : numbers) {
-            recNo.push_back(at.value(number, 0));
-        }
-        read = true;
-    } catch (const std::bad_alloc&) {
-        lines.reset();
-        recNo.clear();
-        error = NoMemoryText(false);
-    }
+    return blocks_.Work(db_, Shown(), recNo - 1);
 }
 
 LineList::Taken LineList::TakeBlock(BlockRead block, QString* error) {
-    if (block.order != order_ || block.first < 0 || block.first >= RecordCount()) {
-        return Taken::Stale;  // the list was read or sorted again meanwhile: the lines are others
-    }
-    if (!names_ && block.names) {
-        names_ = block.names;
-    }
-    if (Held(block.first + 1)) {
-        return Taken::Kept;  // read meanwhile
-    }
-    if (!block.read) {
-        if (!Failed(block.first + 1)) {
-            failed_.push_back(block.first);
-        }
-        if (error != nullptr) {
-            *error = block.error;
-        }
-        return Taken::Failed;
-    }
-    auto kept = std::make_unique<Block>();
-    kept->first = block.first;
-    kept->lines = std::move(block.lines);
-    kept->recNo = std::move(block.recNo);
-    if (blocks_.size() >= kBlocksKept) {
-        blocks_.erase(blocks_.begin());
-    }
-    blocks_.push_back(std::move(kept));
-    return Taken::Kept;
+    return blocks_.Take(std::move(block), static_cast<size_t>(RecordCount()), error);
 }
 
 bool LineList::ReadBlock(int recNo, QString* error) {
@@ -995,15 +755,11 @@ bool LineList::ReadBlock(int recNo, QString* error) {
 }
 
 QVariant LineList::ValueAt(int recNo, int field) const {
-    int row = 0;
-    const Block* block = BlockOf(recNo, &row);
-    return block != nullptr && row > 0 ? block->lines->ValueAt(row, field) : QVariant();
+    return recNo >= 1 && recNo <= RecordCount() ? blocks_.ValueAt(recNo - 1, field) : QVariant();
 }
 
 DbRecord LineList::RecordAt(int recNo) const {
-    int row = 0;
-    const Block* block = BlockOf(recNo, &row);
-    return block != nullptr && row > 0 ? block->lines->RecordAt(row) : DbRecord();
+    return recNo >= 1 && recNo <= RecordCount() ? blocks_.RecordAt(recNo - 1) : DbRecord();
 }
 
 // ---- The order of a title click ----
@@ -1032,7 +788,7 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
     if (!places->Plain()) {
         return Sorted::NotPlain;
     }
-    FieldKeys keys(QString::fromUtf8(kLineFields[work->field].second));
+    FieldKeys keys(LineBlocks::FieldSource(work->field));
     if (!keys.ReadNames(db, &work->error)) {
         return Sorted::Failed;
     }
@@ -1155,7 +911,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
     if (!OpenQuery(keys, work->db,
                    QStringLiteral("select p.id as id, p.jfje + 0.0 as jf_sum, p.dfje + 0.0 as "
                                   "df_sum, ") +
-                       FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
+                       LineBlocks::FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
                        work->query.lineOrder,
                    work->query.params)) {
         work->error = keys ? keys->ErrorText() : QString();
@@ -1173,7 +929,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
     for (size_t i = 0; same && i < lines->Size(); ++i) {
         same = lines->At(i) == work->listed->At(i);
     }
-    keys->SortBy(QString::fromLatin1(kLineFields[work->field].first), work->descending);
+    keys->SortBy(LineBlocks::FieldNames()[work->field], work->descending);
     LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
@@ -1251,10 +1007,7 @@ void LineList::Sorting::Do() {
     if (sorted && !shown.Empty()) {
         // The lines first shown in the new order are read with it.
         const int index = std::clamp(firstShown, 1, static_cast<int>(shown.Size())) - 1;
-        BlockRead read;
-        read.db = db;
-        read.first = index - index % kBlockLines;
-        read.numbers = BlockNumbers(shown, read.first);
+        BlockRead read = LineBlocks::ReadOf(db, shown, index);
         read.Do();
         if (read.read) {
             block = std::move(read);
@@ -1274,21 +1027,21 @@ bool LineList::TakeSort(Sorting sorting, QString* error) {
         }
         return false;
     }
-    if (sorting.renewed) {
+    const bool renewed = sorting.renewed != nullptr;
+    if (renewed) {
         listed_ = std::move(sorting.renewed);
         totals_ = sorting.totals;
         scanned_ = sorting.renewedTableOrder;
-        names_.reset();  // the accounts' names are read again with the lines' next block
     }
     // The lines and totals held are those of the sort's moment.
     seenAt_ = sorting.seenAt;
     shown_ = std::move(sorting.shown);
-    blocks_.clear();
-    failed_.clear();
-    order_ = NewOrder();
+    // The lines shown are others; the accounts' names are read again with the lines' next block
+    // when the lines changed.
+    blocks_.Renew(renewed);
     // The block the sort read in its new order.
     if (sorting.block && sorting.block->read) {
-        sorting.block->order = order_;
+        sorting.block->order = blocks_.Order();
         (void)TakeBlock(std::move(*sorting.block), nullptr);
     }
     return true;
@@ -1314,11 +1067,6 @@ Totals Sum(const DbQuery& list) {
         t.creditCents += ToCents(list.ValueAt(r, df).toDouble());
     }
     return t;
-}
-
-QString NoMemoryText(bool sorting) {
-    return WorkFailure(WorkFailure::Kind::Memory)
-        .Text(sorting ? QStringLiteral("排序") : QStringLiteral("读取"));
 }
 
 QString CentsText(qint64 cents) {

@@ -18,12 +18,12 @@
 #include <optional>
 #include <vector>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "books/toolkit/BookRowSource.h"
+#include "books/voucherlist/LineBlocks.h"
 #include "books/voucherlist/LineNumbers.h"
 #include "books/voucherlist/ListMemory.h"
 #include "core/db/DbQuery.h"
@@ -125,8 +125,8 @@ QString TotalsText(const Totals& totals);
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours, a block of
 // them at a time as work of its own (BlockRead), never while they are asked for; a few blocks are
-// kept.  The numbers are packed (LineNumbers): a year's lines
-// entered voucher after voucher take next to nothing, any other at most 4 bytes a line (twice
+// kept (LineBlocks.h).  The numbers are packed (LineNumbers): a year's lines entered voucher after
+// voucher take next to nothing, any other at most 4 bytes a line (twice
 // that once sorted) while neighbouring lines' numbers lie within 2^31 of one another.
 class LineList {
 public:
@@ -177,24 +177,7 @@ public:
     // any thread (BlockRead::Do), then given to the list on the list's own thread (TakeBlock).
     // The work holds what it reads (the set, the numbers of the block's lines, the accounts' full
     // names once read) and touches nothing of the list, which may even go meanwhile.
-    struct BlockRead {
-        // Reads the fields of the lines as they are now, each as A4 gives it.  Fails, with the
-        // reason, when the database cannot be read or the system gives too little memory.
-        void Do();
-
-        // What the read works with, taken when made.
-        QString db;
-        quint64 order = 0;            // the order of the lines shown it was made in
-        int first = 0;                // the index among the lines shown of its first line
-        std::vector<qint64> numbers;  // of its lines, in the order shown
-        std::shared_ptr<const QHash<QString, QString>> names;  // the accounts' full names by
-                                                               // code, letters A to Z as a to z
-        // What it found.
-        bool read = false;
-        QString error;  // why not read
-        std::unique_ptr<DbQuery> lines;
-        std::vector<int> recNo;  // of each line in `lines`, 0 for a line that is no more
-    };
+    using BlockRead = LineBlocks::Read;
     // The read of the block of the shown line `recNo`; nothing when it is held or failed, or
     // `recNo` is no line shown.
     std::optional<BlockRead> BlockWork(int recNo) const;
@@ -202,7 +185,7 @@ public:
     // when the list was read or sorted again since the work was made (the lines are others);
     // Failed, with the reason, when the work did not read the block: its lines then read as
     // failed.
-    enum class Taken { Kept, Stale, Failed };
+    using Taken = LineBlocks::Taken;
     Taken TakeBlock(BlockRead block, QString* error);
     // The block of `recNo` read on this thread (BlockWork, Do, TakeBlock) unless held: whether it
     // is held.
@@ -283,8 +266,6 @@ public:
     bool SortBy(const QString& field, bool descending, QString* error);
 
 private:
-    struct Block;
-    const Block* BlockOf(int recNo, int* row) const;
     bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
                          QString* error);
 
@@ -295,19 +276,12 @@ private:
     LineNumbers shown_;  // in the order shown once sorted; empty: the list's order
     const LineNumbers& Shown() const { return shown_.Empty() ? *listed_ : shown_; }
     Totals totals_;
-    mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently used last
-    std::vector<int> failed_;  // the first index of each block that failed to be read
-    quint64 order_ = 0;        // the order of the lines shown: new at each read and sort
-    // The accounts' full names by code (letters A to Z as a to z), read with the first block.
-    std::shared_ptr<const QHash<QString, QString>> names_;
+    LineBlocks blocks_;     // the fields of the lines shown, a block at a time
     bool scanned_ = false;  // the list was read in the table's order (it makes up much of it)
     // The change counter of the moment the lines and totals held were read at, when one tells.
     std::optional<quint32> seenAt_;
     Spans spans_;
 };
-// The reason a list's read (`sorting` false) or sort gives when the system has too little memory
-// for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
-QString NoMemoryText(bool sorting);
 Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).
