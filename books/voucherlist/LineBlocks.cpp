@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "books/voucherlist/ListMemory.h"
+#include "core/db/DbConnection.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 
@@ -68,6 +69,14 @@ quint64 NewOrder() {
     return ++last;
 }
 
+// Whether the set can be read at once, without waiting for another connection's lock: a block that
+// failed under a lock is read again only then, so that no read waits for a lock still held.
+bool ReadableAtOnce(const QString& db) {
+    DbConnection probe;
+    return probe.OpenWaiting(GetDbFullName(db), 0) &&
+           probe.Exec(QStringLiteral("select count(*) from sqlite_master"));
+}
+
 // The first index of the block holding the line `index`.
 int FirstOf(int index) {
     return index - index % LineBlocks::kLines;
@@ -106,9 +115,10 @@ QString LineBlocks::FieldExpr(int field) {
 }
 
 struct LineBlocks::Block {
-    int first = 0;  // the index among the shown lines of its first line
+    int first = 0;                // the index among the shown lines of its first line
+    std::vector<qint64> numbers;  // of its lines
     std::unique_ptr<DbQuery> lines;
-    std::vector<int> recNo;  // of each of its lines in `lines`
+    std::vector<int> recNo;  // of each of its lines in `lines`, 0 for a line that is no more
 };
 
 LineBlocks::LineBlocks() : order_(NewOrder()) {}
@@ -146,11 +156,39 @@ std::optional<LineBlocks::Read> LineBlocks::Work(const QString& db, const LineNu
     return work;
 }
 
+std::optional<LineBlocks::Read> LineBlocks::WorkAgain(const QString& db, const LineNumbers& shown,
+                                                      int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= shown.Size() || !Failed(index)) {
+        return std::nullopt;
+    }
+    Read work = ReadOf(db, shown, index);
+    work.order = order_;
+    work.names = names_;
+    work.again = true;
+    return work;
+}
+
+std::vector<qint64> LineBlocks::Read::Gone() const {
+    std::vector<qint64> gone;
+    for (size_t i = 0; read && i < recNo.size() && i < numbers.size(); ++i) {
+        if (recNo[i] == 0) {
+            gone.push_back(numbers[i]);
+        }
+    }
+    return gone;
+}
+
 void LineBlocks::Read::Do() {
     read = false;
+    locked = false;
     error.clear();
     lines.reset();
     recNo.clear();
+    if (again && !ReadableAtOnce(db)) {
+        locked = true;
+        error = QStringLiteral("账套的数据库正被另一处使用，暂时不能读取");
+        return;
+    }
     try {
         QStringList select, marks;
         for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
@@ -243,8 +281,10 @@ LineBlocks::Taken LineBlocks::Take(Read block, size_t shown, QString* error) {
         }
         return Taken::Failed;
     }
+    failed_.erase(std::remove(failed_.begin(), failed_.end(), block.first), failed_.end());
     auto kept = std::make_unique<Block>();
     kept->first = block.first;
+    kept->numbers = std::move(block.numbers);
     kept->lines = std::move(block.lines);
     kept->recNo = std::move(block.recNo);
     if (blocks_.size() >= kKept) {
@@ -283,6 +323,24 @@ bool LineBlocks::Held(int index) const {
 
 bool LineBlocks::Failed(int index) const {
     return index >= 0 && std::find(failed_.begin(), failed_.end(), FirstOf(index)) != failed_.end();
+}
+
+bool LineBlocks::Gone(int index) const {
+    int row = 0;
+    return BlockOf(index, &row) != nullptr && row == 0;
+}
+
+void LineBlocks::Forget(const std::vector<qint64>& gone) {
+    const auto showsGone = [&gone](const std::unique_ptr<Block>& block) {
+        for (size_t i = 0; i < block->numbers.size() && i < block->recNo.size(); ++i) {
+            if (block->recNo[i] != 0 &&
+                std::binary_search(gone.begin(), gone.end(), block->numbers[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), showsGone), blocks_.end());
 }
 
 QVariant LineBlocks::ValueAt(int index, int field) const {

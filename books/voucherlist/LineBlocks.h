@@ -9,8 +9,10 @@
 // on any thread (a window's reading thread, WindowReadUi.h, while it goes on painting), given back
 // on the list's thread (Take).  The work holds what it reads and touches nothing of the cache.  A
 // block belongs to the order of the lines shown it was made in: once the lines shown are others
-// (the list read or sorted again, Renew), a block read before is never kept.  A block that could
-// not be read is remembered as failed, its lines reading so, until the lines shown are others.
+// (the list read or sorted again, Renew), a block read before is never kept.  A line that another
+// program copy deleted reads as gone, never as a line of empty fields.  A block that could not be
+// read is remembered as failed, its lines reading so, and is read again (WorkAgain) only when the
+// set can be read at once: a lock that made it fail is gone then.
 
 #include <cstddef>
 #include <memory>
@@ -45,8 +47,12 @@ public:
     // The read of one block.
     struct Read {
         // Reads the fields of the block's lines as they are now.  Fails, with the reason, when the
-        // database cannot be read or the system gives too little memory (NoMemoryText).
+        // database cannot be read or the system gives too little memory (NoMemoryText).  A read
+        // again of a block that failed reads nothing, `locked`, when the set cannot be read at
+        // once (another connection's lock keeps it): it never waits for a lock still held.
         void Do();
+        // The numbers of its lines that are no more, in the order shown, once read.
+        std::vector<qint64> Gone() const;
 
         // What the read works with, taken when made.
         QString db;
@@ -55,9 +61,11 @@ public:
         std::vector<qint64> numbers;  // of its lines, in the order shown
         std::shared_ptr<const QHash<QString, QString>> names;  // the accounts' full names by
                                                                // code, letters A to Z as a to z
+        bool again = false;  // a read again of a block that failed (WorkAgain)
         // What it found.
         bool read = false;
-        QString error;  // why not read
+        bool locked = false;  // a read again: the set could not be read at once
+        QString error;        // why not read
         std::unique_ptr<DbQuery> lines;
         std::vector<int> recNo;  // of each line in `lines`, 0 for a line that is no more
     };
@@ -80,16 +88,25 @@ public:
     // The read of the block of the line `index` of `shown` (0-based); nothing when that block is
     // held or failed, or `index` is no line of `shown`.
     std::optional<Read> Work(const QString& db, const LineNumbers& shown, int index) const;
+    // The read again of the failed block of the line `index` of `shown`; nothing when that block
+    // did not fail.
+    std::optional<Read> WorkAgain(const QString& db, const LineNumbers& shown, int index) const;
     // Keeps the block the work read, of the `shown` lines shown now (a few are kept, those used
-    // longest ago going first).  Stale when the lines shown are others since the work was made;
-    // Failed, with the reason, when the work did not read the block: its lines then read as
-    // failed.
+    // longest ago going first; a block read again is failed no more).  Stale when the lines shown
+    // are others since the work was made; Failed, with the reason, when the work did not read the
+    // block: its lines then read as failed.
     enum class Taken { Kept, Stale, Failed };
     Taken Take(Read read, size_t shown, QString* error);
 
     // Whether the block of the line `index` (0-based) is held, or failed to be read.
     bool Held(int index) const;
     bool Failed(int index) const;
+    // Whether the line `index` is held as a line that is no more (another copy deleted it before
+    // its block was read).
+    bool Gone(int index) const;
+    // Lets go of every block held that shows one of `gone` (numbers in ascending order) as a line
+    // still there, so that it is read again as it is now.
+    void Forget(const std::vector<qint64>& gone);
     // The value of a field of the line `index`, or an invalid value when its block is not held.
     QVariant ValueAt(int index, int field) const;
     // The line `index`, invalid while its block is not held; valid until the next line is asked

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "books/voucherlist/ListMemory.h"
+#include "books/voucherlist/MappedArray.h"
 #include "core/db/DbRowReader.h"
 #include "core/text/Rounding.h"
 
@@ -356,6 +357,49 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
         }
     }
     return ReadNumbersInListOrder(db, query, numbers, totals, error);
+}
+
+bool CountListed(const QString& db, const LineNumbers& listed, Totals* totals,
+                 std::vector<qint64>* gone, QString* error) {
+    gone->clear();
+    const size_t count = listed.Size();
+    if (count == 0) {
+        *totals = {};
+        return true;
+    }
+    MappedArray<qint64> numbers(count);
+    for (size_t i = 0; i < count; ++i) {
+        numbers[i] = listed.At(i);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    Totals t;
+    size_t next = 0;
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        QStringLiteral("select p.id, p.jfje, p.dfje from pzGL p where p.id >= ? and p.id <= ? "
+                       "order by p.id"),
+        {numbers[0], numbers[count - 1]}, nullptr,
+        [&](const DbRow& row) {
+            const qint64 id = row.Int(0);
+            for (; next < count && numbers[next] < id; ++next) {
+                gone->push_back(numbers[next]);
+            }
+            for (; next < count && numbers[next] == id; ++next) {
+                ++t.count;
+                t.debitCents += ToCents(row.Double(1));
+                t.creditCents += ToCents(row.Double(2));
+            }
+        },
+        error);
+    if (!read) {
+        gone->clear();
+        return false;
+    }
+    for (; next < count; ++next) {
+        gone->push_back(numbers[next]);
+    }
+    *totals = t;
+    return true;
 }
 
 }  // namespace ScPz1

@@ -6,6 +6,7 @@
 // year and months make up a good part of it, else through the months' index.  Nothing is written.
 
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QVariantList>
@@ -40,5 +41,13 @@ QVariantList ScanParams(const ListQuery& query);
 // memory of the list's own.
 bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
                  QString* error, bool* scanned = nullptr);
+
+// The count and totals of the lines `listed` as they are now, whatever the list's conditions say
+// of them now, and in `*gone` the numbers of those that are no more (another copy deleted them),
+// in ascending order: the table read in the order of its row ids over the span of the numbers, in
+// one statement.  False, with the reason, when the database cannot be read; throws
+// std::bad_alloc when the system gives no memory of the list's own.
+bool CountListed(const QString& db, const LineNumbers& listed, Totals* totals,
+                 std::vector<qint64>* gone, QString* error);
 
 }  // namespace ScPz1

@@ -67,13 +67,13 @@ public:
         const int recNo = dataRow + 1;
         if constexpr (std::is_same_v<List, LineList>) {
             if (!list_.Held(recNo) && recNo <= list_.RecordCount()) {
-                if (list_.Failed(recNo)) {
-                    return kLineNotRead;
-                }
                 if (wanted_) {
                     wanted_(recNo);
                 }
-                return kLineBeingRead;
+                return list_.Failed(recNo) ? kLineNotRead : kLineBeingRead;
+            }
+            if (list_.Gone(recNo)) {
+                return kLineGone;
             }
         }
         return FieldText(list_.ValueAt(recNo, fields_[col]));
@@ -259,6 +259,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
     blocks_.Renew(true);
+    gone_.reset();
     totals_ = {};
     seenAt_.reset();
     spans_ = {};
@@ -378,12 +379,75 @@ bool LineList::Failed(int recNo) const {
     return recNo >= 1 && recNo <= RecordCount() && blocks_.Failed(recNo - 1);
 }
 
-std::optional<LineList::BlockRead> LineList::BlockWork(int recNo) const {
-    return blocks_.Work(db_, Shown(), recNo - 1);
+bool LineList::Gone(int recNo) const {
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Gone(recNo - 1);
 }
 
-LineList::Taken LineList::TakeBlock(BlockRead block, QString* error) {
-    return blocks_.Take(std::move(block), static_cast<size_t>(RecordCount()), error);
+std::optional<LineList::BlockRead> LineList::BlockWork(int recNo) const {
+    return ListBlockRead(blocks_.Work(db_, Shown(), recNo - 1));
+}
+
+std::optional<LineList::BlockRead> LineList::BlockWorkAgain(int recNo) const {
+    return ListBlockRead(blocks_.WorkAgain(db_, Shown(), recNo - 1));
+}
+
+std::optional<LineList::BlockRead> LineList::ListBlockRead(
+    std::optional<LineBlocks::Read> block) const {
+    if (!block) {
+        return std::nullopt;
+    }
+    BlockRead read;
+    read.block = std::move(*block);
+    read.listed = listed_;
+    read.gone = gone_;
+    return read;
+}
+
+void LineList::BlockRead::Do() {
+    totals.reset();
+    nowGone.reset();
+    block.Do();
+    if (!block.read || !listed) {
+        return;
+    }
+    bool counted = true;
+    for (const qint64 number : block.Gone()) {
+        counted = counted && gone && std::binary_search(gone->begin(), gone->end(), number);
+    }
+    if (counted) {
+        return;
+    }
+    // A line the list still counts is no more: the lines listed counted as they are now.
+    QString error;
+    try {
+        Totals now;
+        auto found = std::make_shared<std::vector<qint64>>();
+        if (CountListed(block.db, *listed, &now, found.get(), &error)) {
+            totals = now;
+            nowGone = std::move(found);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        error = NoMemoryText(false);
+    }
+    // The block is not shown without the count and totals that hold none of its lines gone.
+    block.read = false;
+    block.error = error;
+    block.lines.reset();
+    block.recNo.clear();
+}
+
+LineList::Taken LineList::TakeBlock(BlockRead read, QString* error) {
+    const bool counted = read.totals && read.nowGone && read.listed == listed_;
+    const Taken taken =
+        blocks_.Take(std::move(read.block), static_cast<size_t>(RecordCount()), error);
+    if (taken == Taken::Kept && counted) {
+        totals_ = *read.totals;
+        gone_ = std::move(read.nowGone);
+        // A block held that shows one of them as a line still there is read again, as it is now.
+        blocks_.Forget(*gone_);
+    }
+    return taken;
 }
 
 bool LineList::ReadBlock(int recNo, QString* error) {
@@ -648,9 +712,11 @@ void LineList::Sorting::Do() {
     if (sorted && !shown.Empty()) {
         // The lines first shown in the new order are read with it.
         const int index = std::clamp(firstShown, 1, static_cast<int>(shown.Size())) - 1;
-        BlockRead read = LineBlocks::ReadOf(db, shown, index);
+        BlockRead read;
+        read.block = LineBlocks::ReadOf(db, shown, index);
+        read.listed = renewed ? renewed : listed;
         read.Do();
-        if (read.read) {
+        if (read.block.read) {
             block = std::move(read);
         }
     }
@@ -681,8 +747,11 @@ bool LineList::TakeSort(Sorting sorting, QString* error) {
     // when the lines changed.
     blocks_.Renew(renewed);
     // The block the sort read in its new order.
-    if (sorting.block && sorting.block->read) {
-        sorting.block->order = blocks_.Order();
+    if (renewed) {
+        gone_.reset();  // the lines as they are now: none is gone
+    }
+    if (sorting.block && sorting.block->block.read) {
+        sorting.block->block.order = blocks_.Order();
         (void)TakeBlock(std::move(*sorting.block), nullptr);
     }
     return true;

@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "books/tests/BookQueryTestHelpers.h"
+#include "core/db/DbConnection.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
@@ -141,6 +143,71 @@ TEST_F(LineBlocksTest, ABlockThatFailsIsNotOfferedUntilTheLinesAreOthers) {
     EXPECT_FALSE(blocks.Failed(300));
     EXPECT_FALSE(blocks.Held(0));
     EXPECT_EQ(ReadAndTake(blocks, 300), LineBlocks::Taken::Kept);
+}
+
+// A line another copy deleted before its block was read is held as gone: no fields, not a line of
+// empty ones; its neighbours read as they are.  Forget lets go of a block held that shows one of
+// the numbers given as a line still there (read before it was deleted), and of no other.
+TEST_F(LineBlocksTest, ALineDeletedReadsAsGoneAndABlockShowingItAsThereIsLetGo) {
+    LineBlocks blocks;
+    ASSERT_EQ(ReadAndTake(blocks, 0), LineBlocks::Taken::Kept);
+    ASSERT_EQ(ReadAndTake(blocks, 512), LineBlocks::Taken::Kept);
+    const qint64 early = shown_.At(5), late = shown_.At(300);
+    set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE id IN (?, ?)"), {early, late});
+    std::optional<LineBlocks::Read> work = blocks.Work(set_.Db(), shown_, 300);
+    ASSERT_TRUE(work.has_value());
+    work->Do();
+    ASSERT_TRUE(work->read) << work->error.toStdString();
+    EXPECT_EQ(work->Gone(), std::vector<qint64>{late});
+    ASSERT_EQ(blocks.Take(std::move(*work), shown_.Size(), nullptr), LineBlocks::Taken::Kept);
+    EXPECT_TRUE(blocks.Held(300) && blocks.Gone(300));
+    EXPECT_FALSE(blocks.ValueAt(300, zy_).isValid());
+    EXPECT_FALSE(blocks.RecordAt(300).IsValid());
+    EXPECT_FALSE(blocks.Gone(299) || blocks.Gone(301));
+    EXPECT_EQ(Summary(blocks, 301), QStringLiteral("行302"));
+    // The first block shows the line 5 as there still; the block of 300 shows its line gone.
+    EXPECT_FALSE(blocks.Gone(5));
+    blocks.Forget({early, late});
+    EXPECT_FALSE(blocks.Held(5));
+    EXPECT_TRUE(blocks.Held(300) && blocks.Held(512));
+    ASSERT_EQ(ReadAndTake(blocks, 5), LineBlocks::Taken::Kept);
+    EXPECT_TRUE(blocks.Gone(5));
+    EXPECT_EQ(Summary(blocks, 6), QStringLiteral("行7"));
+}
+
+// A block that failed is offered again only as a read again, which reads nothing while another
+// connection's lock keeps the set from being read at once (it never waits for it): the block
+// stays failed.  Once the lock is gone the read again reads the block, failed no more.  A block
+// that did not fail is no read again.
+TEST_F(LineBlocksTest, AFailedBlockIsReadAgainOnlyWhenTheSetCanBeReadAtOnce) {
+    LineBlocks blocks;
+    std::optional<LineBlocks::Read> failing = blocks.Work(set_.Db(), shown_, 300);
+    ASSERT_TRUE(failing.has_value());
+    failing->db = QStringLiteral("no such set.mdb");
+    failing->Do();
+    ASSERT_EQ(blocks.Take(std::move(*failing), shown_.Size(), nullptr), LineBlocks::Taken::Failed);
+    EXPECT_FALSE(blocks.WorkAgain(set_.Db(), shown_, 0).has_value());
+    EXPECT_FALSE(blocks.Work(set_.Db(), shown_, 300).has_value());
+    DbConnection copy;
+    ASSERT_TRUE(copy.OpenWaiting(GetDbFullName(set_.Db()), 0));
+    ASSERT_TRUE(copy.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    std::optional<LineBlocks::Read> again = blocks.WorkAgain(set_.Db(), shown_, 300);
+    ASSERT_TRUE(again.has_value());
+    again->Do();
+    EXPECT_TRUE(again->locked);
+    EXPECT_FALSE(again->read);
+    EXPECT_EQ(blocks.Take(std::move(*again), shown_.Size(), nullptr), LineBlocks::Taken::Failed);
+    EXPECT_TRUE(blocks.Failed(300));
+    ASSERT_TRUE(copy.Exec(QStringLiteral("ROLLBACK")));
+    again = blocks.WorkAgain(set_.Db(), shown_, 257);
+    ASSERT_TRUE(again.has_value());
+    again->Do();
+    ASSERT_TRUE(again->read) << again->error.toStdString();
+    EXPECT_FALSE(again->locked);
+    EXPECT_EQ(blocks.Take(std::move(*again), shown_.Size(), nullptr), LineBlocks::Taken::Kept);
+    EXPECT_FALSE(blocks.Failed(300));
+    EXPECT_EQ(Summary(blocks, 300), QStringLiteral("行301"));
+    EXPECT_FALSE(blocks.WorkAgain(set_.Db(), shown_, 300).has_value());
 }
 
 // The fields are A4's, found by their names in any letter case.
