@@ -337,9 +337,7 @@ private Q_SLOTS:
         } cases[] = {{"the next scroll", 0}, {"the next paint", 1}, {"a title click", 2}};
         for (const auto& c : cases) {
             TfrmScPz1 w;
-            w.show();
-            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-            Query(w);
+            ShowQueried(w);
             MessageRecorder messages;
             LockingCopy copy(folder_->Db());
             QVERIFY2(copy.Held(), c.what);
@@ -405,9 +403,7 @@ private Q_SLOTS:
         } cases[] = {{"a title click", true}, {"a new query", false}};
         for (const auto& c : cases) {
             TfrmScPz1 w;
-            w.show();
-            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-            Query(w);
+            ShowQueried(w);
             MessageRecorder messages;
             LockingCopy copy(folder_->Db());
             QVERIFY2(copy.Held(), c.what);
@@ -459,9 +455,7 @@ private Q_SLOTS:
         };
         for (const auto& c : cases) {
             TfrmScPz1 w;
-            w.show();
-            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-            Query(w);
+            ShowQueried(w);
             const int lines = w.qryPzList->RecordCount();
             QVERIFY2(lines > 1024 + 8, c.what);
             std::vector<int> rows;

@@ -154,12 +154,17 @@ inline void ManyLines(const BookUiTest::Folder& folder) {
         "i, 0, '张三' FROM n"));
 }
 
-// The window shown on the year 2023 with those lines, queried.
-inline void ShowManyLines(const BookUiTest::Folder& folder, TfrmScPz1& w) {
-    ManyLines(folder);
+// The window shown, active (the keys go to it), and queried on the year 2023.
+inline void ShowQueried(TfrmScPz1& w) {
     w.show();
     QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
     Query(w);
+}
+
+// The window shown on the year 2023 with those lines, queried.
+inline void ShowManyLines(const BookUiTest::Folder& folder, TfrmScPz1& w) {
+    ManyLines(folder);
+    ShowQueried(w);
     QCOMPARE(w.qryPzList->RecordCount(), 1037);
 }
 
