@@ -28,10 +28,8 @@
 #include <cstring>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -88,33 +86,16 @@ enum class FullDiskRun {
 // past that.  Passed: it ended by itself with exit code 0.  `said` gets what it wrote.
 inline FullDiskRun RunOnFullDisks(const QStringList& arguments, QByteArray* said,
                                   int ms = kHangMs) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildTestVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     // The shell says it runs inside the namespace before it becomes the test program.
-    child.start(QStringLiteral("unshare"),
-                QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("echo IN-NAMESPACE; exec \"$@\""), QStringLiteral("sh"),
-                            QCoreApplication::applicationFilePath()} +
-                    arguments);
-    if (!child.waitForStarted(ms)) {
-        *said = child.errorString().toLocal8Bit();
-        return FullDiskRun::NoNamespace;
-    }
-    const bool ended = child.waitForFinished(ms);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(ms);
-    }
-    *said = child.readAll();
+    const bool passed = RunThisProgramInChild(
+        arguments, said, ms,
+        {QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"),
+         QStringLiteral("-c"), QStringLiteral("echo IN-NAMESPACE; exec \"$@\""),
+         QStringLiteral("sh")});
     if (!said->startsWith("IN-NAMESPACE")) {
         return FullDiskRun::NoNamespace;
     }
-    return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-               ? FullDiskRun::Passed
-               : FullDiskRun::Failed;
+    return passed ? FullDiskRun::Passed : FullDiskRun::Failed;
 }
 
 // In the child of RunOnFullDisks, while it lives: a file system of `kib` KiB on the folder
