@@ -10,7 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include "core/base/FileWrites.h"
 
 namespace {
 
@@ -27,30 +28,6 @@ mode_t FinalMode(const QString& target) {
 }
 
 }  // namespace
-
-QString WriteFailure(int code) {
-    if (code == ENOSPC || code == EDQUOT) {
-        return QStringLiteral("磁盘空间已满。请清理出磁盘空间后再试。");
-    }
-    return code == 0 ? QStringLiteral("写入失败") : QString::fromLocal8Bit(std::strerror(code));
-}
-
-int WriteAll(int fd, QByteArrayView bytes) {
-    const char* at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;  // a file that takes nothing and says nothing
-        }
-        at += written;
-        left -= written;
-    }
-    return 0;
-}
 
 TempFileInFolder::TempFileInFolder(const QString& target, const QString& namePrefix)
     : target_(target), prefix_(namePrefix) {}
@@ -71,17 +48,18 @@ void TempFileInFolder::Discard() {
 bool TempFileInFolder::Create(QString* error) {
     Discard();
     const QString folder = QFileInfo(target_).absolutePath();
-    QTemporaryFile file(folder + u'/' + prefix_ + QStringLiteral("XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
+    QByteArray name = QFile::encodeName(folder + u'/' + prefix_ + QStringLiteral("XXXXXX.tmp"));
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
         if (error) {
-            *error = QStringLiteral("无法在文件夹“%1”中写文件：%2").arg(folder, file.errorString());
+            *error =
+                QStringLiteral("无法在文件夹“%1”中写文件：%2").arg(folder, WriteFailure(errno));
         }
         return false;
     }
-    temp_ = file.fileName();
-    ::fchmod(file.handle(), FinalMode(target_));
-    file.close();
+    temp_ = QFile::decodeName(name);
+    ::fchmod(fd, FinalMode(target_));
+    ::close(fd);
     return true;
 }
 

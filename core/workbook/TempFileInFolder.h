@@ -3,21 +3,10 @@
 // the new content goes into a temporary file in the target's own folder (so the final rename
 // stays on one file system and is atomic), and only when every step succeeded is it flushed to
 // disk, renamed over the target and the folder flushed, so the rename itself is on the disk.
-// Whatever fails, the temporary file is removed.
+// Whatever fails, the temporary file is removed, and the reason is given as core/base/FileWrites.h
+// words it.
 
-#include <QByteArrayView>
 #include <QString>
-
-// Why writing a file failed, from the system's error `code` (errno, 0 when none was given), in
-// the words the operator reads: a full disk (or the operator's share of it used up) as the
-// program says it everywhere ("磁盘空间已满。请清理出磁盘空间后再试。"), any other error as the
-// system words it.  Every write of a workbook file says its failure through here.
-QString WriteFailure(int code);
-
-// Writes all of `bytes` to the open file descriptor `fd`: 0, or the system's error (errno).  A
-// write the system cuts short (the disk filling up) is written on, so that the next one tells
-// why; Qt's files report such a write as no error at all ("Unknown error").
-int WriteAll(int fd, QByteArrayView bytes);
 
 class TempFileInFolder {
 public:
@@ -30,7 +19,8 @@ public:
     TempFileInFolder& operator=(const TempFileInFolder&) = delete;
 
     // Creates an empty temporary file beside the target.  False, with the reason in `*error`,
-    // when the folder is missing or cannot be written.
+    // when the folder is missing or cannot be written (a full disk named as such).  The content
+    // is written through WriteAll (core/base/FileWrites.h).
     [[nodiscard]] bool Create(QString* error);
     // Path of the temporary file (empty before Create succeeded).
     const QString& Path() const { return temp_; }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/base/FileWrites.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "core/base/FileWrites.h"
 #include "core/workbook/TempFileInFolder.h"
 
 namespace Xlsx {

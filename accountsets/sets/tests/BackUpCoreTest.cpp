@@ -4,11 +4,6 @@
 
 #include "accountsets/sets/BackUpCore.h"
 
-#include <csignal>
-#include <cstring>
-
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +14,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/db/DataRootMark.h"
 #include "core/platform/ProcessList.h"
+#include "tests/support/NoRoomLeft.h"
 #include "tests/support/Waits.h"
 
 namespace {
@@ -213,19 +209,13 @@ TEST_F(BackUpCoreTest, AFileCutShortSaysWhyAndLeavesNothing) {
     const QString target = dir_.Path(QStringLiteral("databackup/"));
     BackUpReport report;
     {
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = (1 << 20) + (1 << 19);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        TestSupport::FileSizeLimit limit((1 << 20) + (1 << 19));
+        ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(BackUpDataRoot(target, {}, &report));
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ::signal(SIGXFSZ, handler);
     }
     ASSERT_EQ(report.failures.size(), 1) << report.failures.join(u'\n').toStdString();
     EXPECT_EQ(report.failures[0],
-              QStringLiteral("报表/a.xlsx：") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+              QStringLiteral("报表/a.xlsx：") + TestSupport::FileTooLargeText());
     EXPECT_EQ(Files(target), (QStringList{"cw.ini"}));
 }
 
