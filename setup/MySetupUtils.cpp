@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/base/FileWrites.h"
 #include "core/db/DbFileCopy.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "setup/SetupPayload.h"
@@ -110,12 +113,18 @@ bool CreateShortcut(const DesktopEntry& entry, const QString& linkFile, QString*
         return false;
     }
     QFile out(temp.Path());
-    const QByteArray bytes = DesktopEntryText(entry).toUtf8();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = out.fileName() + QStringLiteral("：") + out.errorString();
         return false;
     }
+    // Straight to the file: a write held in QFile's buffer would fail unseen at its close, and
+    // the empty entry would be moved into place.
+    const int failed = WriteAll(out.handle(), DesktopEntryText(entry).toUtf8());
     out.close();
+    if (failed != 0) {
+        *error = WriteFailure(failed);
+        return false;
+    }
     ::chmod(QFile::encodeName(temp.Path()).constData(), 0755);
     if (!temp.Commit(error)) {
         return false;
@@ -156,15 +165,10 @@ bool ExtractResource(const SetupPayload& payload, const QString& name, const QSt
     }
     const SetupPayload::Progress progress = [&](qint64) {
         if (options.progress) {
-            out.flush();
             options.progress();
         }
     };
     if (!payload.CopyTo(name, &out, error, progress)) {
-        return false;
-    }
-    if (!out.flush()) {
-        *error = out.fileName() + QStringLiteral("：") + out.errorString();
         return false;
     }
     out.close();
@@ -176,7 +180,8 @@ bool ExtractResource(const SetupPayload& payload, const QString& name, const QSt
     }
     // A new file only: flushed, then moved in while the name is still free.
     if (!SyncFileToDisk(temp.Path())) {
-        *error = QStringLiteral("无法写入 ") + fileName;
+        *error =
+            QStringLiteral("无法写入 ") + fileName + QStringLiteral("：") + WriteFailure(errno);
         return false;
     }
     bool taken = false;

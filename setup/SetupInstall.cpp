@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "core/base/FileWrites.h"
 #include "core/base/LockFile.h"
 #include "core/db/DbFileCopy.h"
 #include "core/workbook/TempFileInFolder.h"
@@ -66,8 +67,9 @@ bool IsSideFile(const QString& name) {
 
 // Moves `from` to the free name `to`: a rename that never replaces; across file systems a copy
 // flushed to the disk under a temporary name, moved in while the name is free, then the
-// original removed.  False when `to` exists or the move fails (the file stays where it was).
-bool MoveNoReplace(const QString& from, const QString& to) {
+// original removed.  False, with the reason in `*why`, when `to` exists or the move fails (the
+// file stays where it was).
+bool MoveNoReplace(const QString& from, const QString& to, QString* why) {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) {
@@ -75,35 +77,42 @@ bool MoveNoReplace(const QString& from, const QString& to) {
         SyncFolderToDisk(QFileInfo(from).absolutePath());
         return true;
     }
-    const int code = errno;
-    if (code == EEXIST) {
-        return false;
-    }
+    int code = errno;
     if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            *why = WriteFailure(EEXIST);
             return false;
         }
         if (::rename(src.constData(), dst.constData()) == 0) {
             SyncFolderToDisk(QFileInfo(to).absolutePath());
             return true;
         }
-        if (errno != EXDEV) {
-            return false;
-        }
-    } else if (code != EXDEV) {
+        code = errno;
+    }
+    if (code != EXDEV) {
+        *why = WriteFailure(code);
         return false;
     }
     TempFileInFolder temp(to, kSetupTempPrefix);
-    QString error;
-    if (!temp.Create(&error)) {
+    if (!temp.Create(why)) {
         return false;
     }
     QFile::remove(temp.Path());
-    if (!QFile::copy(from, temp.Path()) || !SyncFileToDisk(temp.Path()) ||
-        !MoveNewFileIntoPlace(temp.Path(), to, &error)) {
+    if (!CopyToNewFile(from, temp.Path(), why)) {
         return false;
     }
-    return QFile::remove(from);
+    if (!SyncFileToDisk(temp.Path())) {
+        *why = WriteFailure(errno);
+        return false;
+    }
+    if (!MoveNewFileIntoPlace(temp.Path(), to, why)) {
+        return false;
+    }
+    if (!QFile::remove(from)) {
+        *why = QStringLiteral("已复制，但无法删除原文件");
+        return false;
+    }
+    return true;
 }
 
 class Run {
@@ -238,7 +247,7 @@ bool Run::TemplateDatabase(const QString& name, bool markIni) {
     }
     QFile out(shipped.Path());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !r_.payload->CopyTo(name, &out, &error) || !out.flush()) {
+        !r_.payload->CopyTo(name, &out, &error)) {
         Stop(target, error.isEmpty() ? out.errorString() : error);
         return false;
     }
@@ -274,13 +283,14 @@ void Run::MoveGroup(const QString& targetFolder, const std::function<bool(const 
         }
         // The journal first: a database never stands in its new place without it.
         bool sidesMoved = true;
+        QString why;
         for (const QString& suffix : SideFileSuffixes()) {
             if (QFileInfo::exists(f_ + name + suffix)) {
-                sidesMoved = MoveNoReplace(f_ + name + suffix, target + suffix) && sidesMoved;
+                sidesMoved = MoveNoReplace(f_ + name + suffix, target + suffix, &why) && sidesMoved;
             }
         }
-        if (!sidesMoved || !MoveNoReplace(f_ + name, target)) {
-            NotDone(name, QStringLiteral("无法移入 ") + targetFolder);
+        if (!sidesMoved || !MoveNoReplace(f_ + name, target, &why)) {
+            NotDone(name, QStringLiteral("无法移入 ") + targetFolder + QStringLiteral("：") + why);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/base/FileWrites.h"
 #include "setup/SetupPayload.h"
 
 namespace {
@@ -82,9 +83,12 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     QFile list(manifestFile);
-    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        list.write(manifest) != manifest.size()) {
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return Fail(manifestFile + QStringLiteral("：") + list.errorString());
+    }
+    const int failed = WriteAll(list.handle(), manifest);
+    if (failed != 0) {
+        return Fail(manifestFile + QStringLiteral("：") + WriteFailure(failed));
     }
     return 0;
 }

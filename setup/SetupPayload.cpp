@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <unistd.h>
+
+#include "core/base/FileWrites.h"
 #include "core/workbook/TempFileInFolder.h"
 
 namespace {
@@ -121,7 +124,7 @@ qint64 SetupPayload::Size(const QString& name) const {
     return item != nullptr ? item->size : -1;
 }
 
-bool SetupPayload::CopyTo(const QString& name, QIODevice* out, QString* error,
+bool SetupPayload::CopyTo(const QString& name, QFile* out, QString* error,
                           const Progress& progress) const {
     const Item* item = Find(name);
     if (item == nullptr) {
@@ -142,8 +145,9 @@ bool SetupPayload::CopyTo(const QString& name, QIODevice* out, QString* error,
             return false;
         }
         hash.addData(piece);
-        if (out->write(piece) != piece.size()) {
-            *error = out->errorString();
+        const int failed = WriteAll(out->handle(), piece);
+        if (failed != 0) {
+            *error = WriteFailure(failed);
             return false;
         }
         done += piece.size();
@@ -188,8 +192,9 @@ bool WritePayload(const std::vector<PayloadSource>& items, const QString& target
                 return false;
             }
             hash.addData(piece);
-            if (out.write(piece) != piece.size()) {
-                *error = Why(out);
+            const int failed = WriteAll(out.handle(), piece);
+            if (failed != 0) {
+                *error = target + QStringLiteral("：") + WriteFailure(failed);
                 return false;
             }
             size += piece.size();
@@ -203,8 +208,9 @@ bool WritePayload(const std::vector<PayloadSource>& items, const QString& target
     PutU64(&trailer, static_cast<quint64>(index.size()));
     trailer.append(QCryptographicHash::hash(index, QCryptographicHash::Sha256).left(8));
     trailer.append(kMagic);
-    if (out.write(index) != index.size() || out.write(trailer) != trailer.size()) {
-        *error = Why(out);
+    const int failed = WriteAll(out.handle(), QByteArray(index + trailer));
+    if (failed != 0) {
+        *error = target + QStringLiteral("：") + WriteFailure(failed);
         return false;
     }
     out.close();
@@ -212,25 +218,17 @@ bool WritePayload(const std::vector<PayloadSource>& items, const QString& target
 }
 
 bool AppendPayload(const QString& program, const QString& payload, QString* error) {
-    QFile in(payload);
     QFile out(program);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = Why(in);
-        return false;
-    }
     if (!out.open(QIODevice::ReadWrite | QIODevice::Append)) {
         *error = Why(out);
         return false;
     }
-    while (!in.atEnd()) {
-        const QByteArray piece = in.read(kPiece);
-        if (out.write(piece) != piece.size()) {
-            *error = Why(out);
-            return false;
-        }
-    }
-    if (!out.flush()) {
-        *error = Why(out);
+    const qint64 size = out.size();
+    QString why;
+    if (!CopyFileInto(payload, out.handle(), &why)) {
+        // The program as it was: a part of a payload would only make it look damaged.
+        ::ftruncate(out.handle(), size);
+        *error = program + QStringLiteral("：") + why;
         return false;
     }
     return true;

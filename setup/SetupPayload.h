@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QIODevice>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -33,12 +33,14 @@ public:
     // The item's size; -1 when it is not carried.
     qint64 Size(const QString& name) const;
 
-    // Writes the item's bytes to `out` in pieces, calling `progress` (when given) after each
-    // piece with the bytes written so far.  False, with the reason, when the item is not
-    // carried, cannot be read, does not match its checksum or `out` refuses a write; what was
-    // written to `out` is then incomplete and must be thrown away.
+    // Writes the item's bytes to the open file `out` in pieces, straight to its descriptor
+    // (core/base/FileWrites.h WriteAll: nothing may wait in its buffer), calling `progress` (when
+    // given) after each piece with the bytes written so far.  False, with the reason, when the
+    // item is not carried, cannot be read, does not match its checksum or the write fails (the
+    // system's reason, a full disk in the program's words); what was written to `out` is then
+    // incomplete and must be thrown away.
     using Progress = std::function<void(qint64 written)>;
-    [[nodiscard]] bool CopyTo(const QString& name, QIODevice* out, QString* error,
+    [[nodiscard]] bool CopyTo(const QString& name, QFile* out, QString* error,
                               const Progress& progress = {}) const;
 
 private:
@@ -67,5 +69,6 @@ struct PayloadSource {
                                 QString* error);
 
 // Appends the payload file `payload` to the program file `program` (the build's last step of
-// the setup program).  False with the reason when either file cannot be read or written.
+// the setup program).  False with the reason when either file cannot be read or written; the
+// program file is then cut back to what it held.
 [[nodiscard]] bool AppendPayload(const QString& program, const QString& payload, QString* error);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "core/base/FileWrites.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DataRootMark.h"
@@ -74,29 +75,12 @@ bool CopyOne(const QString& source, const QString& target, QString* error) {
             return false;
         }
     } else {
-        QFile from(source);
         QFile to(temp.Path());
-        if (!from.open(QIODevice::ReadOnly)) {
-            *error = from.errorString();
-            return false;
-        }
         if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error = to.errorString();
             return false;
         }
-        while (!from.atEnd()) {
-            const QByteArray chunk = from.read(1 << 20);
-            if (chunk.isEmpty() && from.error() != QFileDevice::NoError) {
-                *error = from.errorString();
-                return false;
-            }
-            if (to.write(chunk) != chunk.size()) {
-                *error = to.errorString();
-                return false;
-            }
-        }
-        if (!to.flush()) {
-            *error = to.errorString();
+        if (!CopyFileInto(source, to.handle(), error)) {
             return false;
         }
     }

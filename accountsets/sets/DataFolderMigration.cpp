@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/base/FileWrites.h"
 #include "core/db/DbFileCopy.h"
 #include "core/db/DbOpenMark.h"
 
@@ -54,7 +55,8 @@ bool MoveFile(const QString& from, const QString& to) {
     }
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(from, part) || !SyncFileToDisk(part) ||
+    QString why;
+    if (!CopyToNewFile(from, part, &why) || !SyncFileToDisk(part) ||
         ::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(part);
         return false;

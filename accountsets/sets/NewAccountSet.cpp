@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include "accountsets/sets/ZtAddCore.h"
+#include "core/base/FileWrites.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
@@ -113,55 +114,42 @@ bool WritePlacedRecord(const QString& path, const std::vector<PlacedFile>& files
     }
     const QString temp = NewSetCreatingName(path);
     QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(text) != text.size()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = out.errorString();
-        out.remove();
         return false;
     }
+    // Straight to the file: a write held in QFile's buffer would fail unseen at its close, and
+    // an empty record would be moved into place.
+    const int failed = WriteAll(out.handle(), text);
     out.close();
-    if (!SyncFileToDisk(temp) || !MoveNewFileIntoPlace(temp, path, error)) {
+    if (failed != 0 || !SyncFileToDisk(temp)) {
+        *error =
+            QStringLiteral("无法写入文件 %1：%2").arg(path, WriteFailure(failed ? failed : errno));
+        QFile::remove(temp);
+        return false;
+    }
+    if (!MoveNewFileIntoPlace(temp, path, error)) {
         QFile::remove(temp);
         return false;
     }
     return true;
 }
 
-// Copies the file `from` to the new file `to` as it stands, without flushing it (Place flushes
-// every file of the making at once).  False, with why, when it cannot; a partial `to` is removed.
+// Copies the file `from` to the new file `to` as it stands, made as a plain new file is (not with
+// the source's permissions), without flushing it (Place flushes every file of the making at
+// once).  False, with why, when it cannot; a partial `to` is removed.
 bool CopyPlainFile(const QString& from, const QString& to, QString* why) {
-    QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = in.errorString();
-        return false;
-    }
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *why = out.errorString();
         return false;
     }
-    constexpr qint64 kChunk = 1 << 20;
-    while (true) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError) {
-                *why = in.errorString();
-                break;
-            }
-            out.close();
-            if (out.error() == QFileDevice::NoError) {
-                return true;
-            }
-            *why = out.errorString();
-            break;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *why = out.errorString();
-            break;
-        }
-    }
+    const bool copied = CopyFileInto(from, out.handle(), why);
     out.close();
-    QFile::remove(to);
-    return false;
+    if (!copied) {
+        QFile::remove(to);
+    }
+    return copied;
 }
 
 // Flushes the files to the disk, several at once (the file system then writes them in one go

@@ -4,7 +4,14 @@
 
 #include <new>
 
+#include "core/base/WorkThread.h"
+
 namespace ScPz1 {
+
+QString NoMemoryText(bool sorting) {
+    return WorkFailure(WorkFailure::Kind::Memory)
+        .Text(sorting ? QStringLiteral("排序") : QStringLiteral("读取"));
+}
 
 Shortages& InjectedShortages() {
     static Shortages shortages;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <QString>
+
 namespace ScPz1 {
 
 // For tests: shortages a list's read or sort meets as if the system had them.  `memory`: no
@@ -23,6 +25,10 @@ struct Shortages {
     bool memoryBeside = false;
 };
 Shortages& InjectedShortages();
+
+// The reason a list's read (`sorting` false) or sort gives when the system has too little memory
+// for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
+QString NoMemoryText(bool sorting);
 
 // `bytes` of memory of the list's own, zeros; throws std::bad_alloc when the system gives none.
 void* MapListMemory(size_t bytes);

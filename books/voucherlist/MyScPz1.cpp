@@ -64,6 +64,11 @@ void PaintPanel(QWidget* panel, int grey) {
 // A title click whose sort failed: the list stays in the order it had.
 const QString kSortFailed = QStringLiteral("排序没有完成，凭证一览表仍按原来的顺序显示！");
 
+// A double click on a line whose fields are not shown.
+const QString kDblClickBeingRead = QStringLiteral("这一行正在读取，读出后再双击可显示相关凭证！");
+const QString kDblClickNotRead = QStringLiteral("这一行未能读出，无法显示相关凭证！");
+const QString kDblClickGone = QStringLiteral("这一行已被删除，无法显示相关凭证！");
+
 // The condition fields in the order Enter and Down move along (Up moves back).
 constexpr const char* kPath[] = {"edtY1", "edtM1",  "edtM2",  "edtPzh1", "edtPzh2",
                                  "edtZY", "edtJF1", "edtJF2", "edtDF1",  "edtDF2"};
@@ -554,7 +559,7 @@ std::shared_ptr<const BookRowSource> TfrmScPz1::ListRows() {
 }
 
 void TfrmScPz1::LineWanted(int recNo) {
-    wantedLine_ = recNo;
+    (qryPzList && qryPzList->Failed(recNo) ? failedLine_ : wantedLine_) = recNo;
     if (!blockQueued_) {
         // Started from the event loop, not from the paint that asked.
         blockQueued_ = true;
@@ -567,7 +572,12 @@ void TfrmScPz1::ReadWantedBlock() {
     if (!qryPzList || blockReader_->Running() || sayingBlockFailure_) {
         return;  // the line is asked for again when the grid next paints
     }
+    // A line not yet read first; else a line whose block failed, read again once the set can be
+    // read at once (the lock that made it fail gone).
     std::optional<ScPz1::LineList::BlockRead> work = qryPzList->BlockWork(wantedLine_);
+    if (!work) {
+        work = qryPzList->BlockWorkAgain(failedLine_);
+    }
     if (!work) {
         return;
     }
@@ -584,13 +594,19 @@ void TfrmScPz1::TakeBlock(const std::shared_ptr<ScPz1::LineList::BlockRead>& rea
         return;
     }
     if (!failure.isEmpty()) {
-        read->read = false;
-        read->error = failure;
+        read->block.read = false;
+        read->block.error = failure;
     }
-    const int first = read->first + 1;
-    const int count = static_cast<int>(read->numbers.size());
+    const int first = read->block.first + 1;
+    const int count = static_cast<int>(read->block.numbers.size());
+    const bool again = read->block.again;
     QString reason;
     const ScPz1::LineList::Taken taken = qryPzList->TakeBlock(std::move(*read), &reason);
+    if (taken == ScPz1::LineList::Taken::Failed && again) {
+        // Still not read (the set cannot be read yet): said before, and asked for again as the
+        // grid next paints or scrolls, not at once (painting now would ask for it at once).
+        return;
+    }
     if (taken == ScPz1::LineList::Taken::Failed) {
         // Said once: the block's lines show that they were not read, and are not read again
         // until the list is read or sorted again.
@@ -607,6 +623,8 @@ void TfrmScPz1::TakeBlock(const std::shared_ptr<ScPz1::LineList::BlockRead>& rea
         DBGrid1->Row() < first + count) {
         ShowLineDetails(DBGrid1->Row());
     }
+    // A line found gone is counted no more.
+    lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
     // The lines shown come as read; any still wanted are asked for as the grid paints.
     DBGrid1->viewport()->update();
 }
@@ -693,7 +711,8 @@ void TfrmScPz1::DBGrid1MouseUp(Qt::MouseButton button) {
     if (!ListHoldsLines()) {
         return;
     }
-    if (button == Qt::RightButton && qryPzList->Held(DBGrid1->Row())) {
+    if (button == Qt::RightButton && qryPzList->Held(DBGrid1->Row()) &&
+        !qryPzList->Gone(DBGrid1->Row())) {
         CopyCellToClipboard(DBGrid1->Cells(DBGrid1->Col(), DBGrid1->Row()));
     }
     ShowLineDetails(DBGrid1->Row());
@@ -723,6 +742,13 @@ void TfrmScPz1::chkDspALLClick() {
 
 void TfrmScPz1::DBGrid1DblClick(int row) {
     if (!ListHoldsLines() || row < 1 || row > qryPzList->RecordCount()) {
+        return;
+    }
+    // A line whose fields are not shown opens no voucher: what the line shows is said.
+    if (!qryPzList->Held(row) || qryPzList->Gone(row)) {
+        ShowInformation(!qryPzList->Held(row)
+                            ? (qryPzList->Failed(row) ? kDblClickNotRead : kDblClickBeingRead)
+                            : kDblClickGone);
         return;
     }
     const DbRecord line = qryPzList->RecordAt(row);

@@ -6,7 +6,10 @@
 // vouchers go to the voucher print settings.  The list stays with the set it was queried on until
 // the next query.  The fields of the lines shown are read a block at a time on a thread of their
 // own while the window paints and scrolls (WindowReadUi.h): a line not yet read shows as being
-// read, and a block that cannot be read is said once and its lines show that they were not read.
+// read, and a block that cannot be read is said once and its lines show that they were not read
+// until the set can be read again (the next paint or scroll then reads them).  A line another copy
+// deleted shows as deleted, and the count and totals are then those of the lines listed as they
+// are now.
 // It writes nothing.  The rules without widgets: ScPz1Core.h.
 
 #include <memory>
@@ -117,6 +120,8 @@ public Q_SLOTS:
     // A sort that cannot read the set says the sort failed, and why; the order shown then stays.
     void DBGrid1TitleClick(int col);
     void DBGrid1MouseUp(Qt::MouseButton button);
+    // A double click on a line opens its voucher; on a line being read, not read or deleted by
+    // another copy it says so instead.
     void DBGrid1DblClick(int row);
     void chkDspALLClick();
     // 导出到Excel: the whole list read again from its set, in the order shown, on a thread of its
@@ -143,9 +148,12 @@ private:
     // The line `recNo` was asked for by the grid before it was read: its block is read next.
     void LineWanted(int recNo);
     // Starts the read of the block of the line last wanted, on a thread of its own while the
-    // window paints (WindowReadUi.h), unless one runs or the line is held or failed.
+    // window paints (WindowReadUi.h), unless one runs or the line is held; a line of a failed
+    // block is read again only once the set can be read at once, and only when no line wanted
+    // is still to be read.
     void ReadWantedBlock();
-    // Gives the list the block read; one that failed is said once, with the reason.
+    // Gives the list the block read, with the count and totals read with it; one that failed is
+    // said once, with the reason (a read again that failed is not said again).
     void TakeBlock(const std::shared_ptr<ScPz1::LineList::BlockRead>& read, const QString& failure);
     // Shows the list read from `set`, with its totals, on the result page.
     void ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineList> list);
@@ -164,6 +172,7 @@ private:
     WindowRead* reader_ = nullptr;       // reads on a thread while the window paints
     WindowRead* blockReader_ = nullptr;  // reads the shown lines' blocks likewise
     int wantedLine_ = 0;                 // the line the grid last asked for, not yet read
+    int failedLine_ = 0;                 // the line of a failed block it last asked for
     bool blockQueued_ = false;           // its read is to start from the event loop
     bool sayingBlockFailure_ = false;    // a block's failure is being said
     int isAutoField_ = -1;

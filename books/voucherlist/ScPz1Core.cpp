@@ -1,24 +1,18 @@
 #include "books/voucherlist/ScPz1Core.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <new>
-#include <tuple>
 #include <type_traits>
 #include <utility>
-
-#include <QHash>
 
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
 #include "books/voucherlist/FieldKeys.h"
 #include "books/voucherlist/KeySort.h"
+#include "books/voucherlist/ListLines.h"
 #include "books/voucherlist/MappedArray.h"
 #include "books/voucherlist/PlaceFinder.h"
 #include "core/base/Codes.h"
@@ -73,13 +67,13 @@ public:
         const int recNo = dataRow + 1;
         if constexpr (std::is_same_v<List, LineList>) {
             if (!list_.Held(recNo) && recNo <= list_.RecordCount()) {
-                if (list_.Failed(recNo)) {
-                    return kLineNotRead;
-                }
                 if (wanted_) {
                     wanted_(recNo);
                 }
-                return kLineBeingRead;
+                return list_.Failed(recNo) ? kLineNotRead : kLineBeingRead;
+            }
+            if (list_.Gone(recNo)) {
+                return kLineGone;
             }
         }
         return FieldText(list_.ValueAt(recNo, fields_[col]));
@@ -209,430 +203,10 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
 
 namespace {
 
-// The fields of A4 read from the line (p), its account's full name (b), its item (f1) and its
-// counter-party (f2).
-const std::pair<const char*, const char*> kLineFields[] = {
-    {"id", "p.id"},
-    {"year", "p.year"},
-    {"month", "p.month"},
-    {"day", "p.day"},
-    {"pzh", "p.pzh"},
-    {"XhinPzh", "p.XhinPzh"},
-    {"fjs", "p.fjs"},
-    {"zy", "p.zy"},
-    {"kjdm", "p.kjdm"},
-    {"kjsx", "p.kjsx"},
-    {"fzdm1", "p.fzdm1"},
-    {"fzdm2", "p.fzdm2"},
-    {"fzsx", "p.fzsx"},
-    {"qtxx1", "p.qtxx1"},
-    {"qtxx2", "p.qtxx2"},
-    {"jfSL", "p.jfSL"},
-    {"jfDJ", "p.jfDJ"},
-    {"jfJE", "p.jfJE"},
-    {"dfSL", "p.dfSL"},
-    {"dfDJ", "p.dfDJ"},
-    {"dfJE", "p.dfJE"},
-    {"IsAuto1", "iif(p.IsAuto, '是', '否')"},
-    {"IsCheck1", "iif(p.IsCheck, '是', '否')"},
-    {"IsJZ1", "iif(p.IsJZ, '是', '否')"},
-    {"zdRen", "p.zdRen"},
-    {"shRen", "p.shRen"},
-    {"jzRen", "p.jzRen"},
-    {"zgRen", "p.zgRen"},
-    {"bz", "p.bz"},
-    {"kjkmMc", "b.mc"},
-    {"fzkmmc1", "f1.mc"},
-    {"fzkmFLMC", "f1.flMC"},
-    {"fzkmmc2", "f2.mc"},
-};
-
-QString FieldExpr(int field) {
-    const auto& f = kLineFields[field];
-    return QString::fromUtf8(f.second) + QStringLiteral(" as ") + QString::fromLatin1(f.first);
-}
-
 // The lines with every name joined.
 const QString kAllJoins = QStringLiteral(
     " from pzGL p left join kjkmEndALL b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = f1.id"
     " left join fzkmGL f2 on p.fzdm2 = f2.id");
-
-// Letters A to Z as a to z, as SQLite's NOCASE compares them.
-QString AsciiLower(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = QChar(c.unicode() + (u'a' - u'A'));
-        }
-    }
-    return text;
-}
-
-// The lines a block of the list holds.
-constexpr int kBlockLines = 128;
-// The blocks kept.
-constexpr size_t kBlocksKept = 8;
-
-// A number that no two orders of the lines shown, of any list, share.
-quint64 NewOrder() {
-    static std::atomic<quint64> last{0};
-    return ++last;
-}
-
-// The lines of the list from pzGL (p), with the account's full name (b) and the item (f1) joined
-// where the condition reads them.
-QString LineFrom(const ListQuery& query) {
-    QString from = QStringLiteral(" from pzGL p");
-    if (query.lineNames) {
-        from += QStringLiteral(" left join kjkmEndALL b on p.kjdm = b.dm");
-    }
-    if (query.lineItems) {
-        from += QStringLiteral(" left join fzkmGL f1 on p.fzdm1 = f1.id");
-    }
-    return from;
-}
-
-// A pass over the year's pages: SQLite keeps few of them meanwhile.
-constexpr int kListCacheKb = 1024;
-
-// A line of a voucher with what orders it among the voucher's lines (its number in the voucher,
-// or its credit and debit amounts).
-struct VoucherLine {
-    qint64 id = 0;
-    double first = 0, second = 0;
-};
-
-// A value read as the number it orders as, when it is a whole number (below 2^53 in size, so
-// exact as a double) or with `fractions` any number; nothing for Null or a text.
-std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
-    const int type = row.Type(col);
-    if (type == SQLITE_INTEGER) {
-        const qint64 value = row.Int(col);
-        return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
-                   ? std::optional<double>(static_cast<double>(value))
-                   : std::nullopt;
-    }
-    return fractions && type == SQLITE_FLOAT ? std::optional<double>(row.Double(col))
-                                             : std::nullopt;
-}
-
-// ---- The lines read in the order they are stored ----
-//
-// Through the months' index the lines come in the list's order, each fetched from the table by
-// its number: the table's pages are read in turn while the lines lie in the table as they do in
-// the list (entered month after month), but read again and again once the months are interleaved
-// along the row ids (lines entered late, imported or moved between months), the page cache being
-// kept small.  So when the lines of the year and months make up a good part of the table, the
-// table is read once in its own order and the lines found are put in the list's order in memory.
-
-// The table is read in its order when the lines of the months make up at least a part in this
-// many of its rows: a row passed over costs about half of a line fetched in order through the
-// index, and a small part of one fetched from pages read again.
-constexpr qint64 kScanRowsPerLine = 3;
-
-// The lines found at this many points spread along the table's row ids judge whether the lines of
-// the months make up that part of it.
-constexpr int kProbes = 64;
-// Room made at once for at most this many lines found by a read in the table's order (more are
-// found all the same, the room grown as they come).
-constexpr qint64 kMostRoomAtOnce = qint64{1} << 22;
-
-// Whether the lines of the year and months of `query` (the conditions on them alone) make up that
-// part of the table's rows, taken as the span of its row ids: judged by the line at or after each
-// of kProbes points spread over that span, never by every line of the months.  The span is cut
-// into kProbes equal parts, a point in each, placed within its part by the golden ratio's
-// multiples, so that months that take turns along the row ids at any period are met in their
-// share.  Counting
-// those through the months' index would read its pages, spread over the whole file, one at a
-// time: on books not in the page cache (the first list after the program starts) that took
-// longer than reading the whole table in its order, and as long again on the totals' thread.
-// The lines to make room for when they do (their part of the span, a little more), 0 when they
-// make up less; nothing when the table cannot be read.
-std::optional<qint64> LinesToScan(const QString& db, const ListQuery& query, QString* error) {
-    std::optional<qint64> lines;
-    const bool read = ReadRowsSparingCache(
-        db, kListCacheKb,
-        QStringLiteral(
-            "with recursive probe(k, at) as (select 0, 0.5 union all select k + 1, k + 1 + "
-            "((k + 1) * 0.6180339887498949 - cast((k + 1) * 0.6180339887498949 as integer)) from "
-            "probe where k + 1 < %1), ids(least, most) as (select (select min(id) from pzGL), "
-            "(select max(id) from pzGL)) select most - least + 1, (select count(*) from probe "
-            "where (select q.year = ? and q.month >= ? and q.month <= ? from pzGL q where q.id >= "
-            "least + cast((most - least) * (at / %1.0) as integer) order by q.id limit 1)) from ids")
-            .arg(kProbes),
-        query.params.mid(2, 3), nullptr,
-        [&lines](const DbRow& row) {
-            const qint64 span = row.Int(0), found = row.Int(1);
-            if (span <= 0 || found * kScanRowsPerLine < kProbes) {
-                lines = 0;
-                return;
-            }
-            const double part = static_cast<double>(span) * static_cast<double>(found + 2) /
-                                static_cast<double>(kProbes);
-            lines = std::max<qint64>(
-                1, static_cast<qint64>(std::min(
-                       {part, static_cast<double>(span), static_cast<double>(kMostRoomAtOnce)})));
-        },
-        error);
-    return read ? lines : std::nullopt;
-}
-
-// The statement of the lines of `query` reading the table in its order, and its values: the
-// year, typed as a whole number, is bound as one (as the column's numbers compare with it alike),
-// which spares turning the text into a number for every row.
-QString ScanSql(const QString& columns, const ListQuery& query) {
-    return QStringLiteral("select ") + columns + QStringLiteral(" from pzGL p not indexed") +
-           LineFrom(query).mid(QStringLiteral(" from pzGL p").size()) + query.lineWhere;
-}
-
-QVariantList ScanParams(const ListQuery& query) {
-    QVariantList params = query.params;
-    const QString year = params.value(2).toString();
-    bool whole = !year.isEmpty() && year.size() <= 9;
-    for (const QChar c : year) {
-        whole = whole && c >= u'0' && c <= u'9';
-    }
-    if (whole) {
-        params[2] = year.toLongLong();
-    }
-    return params;
-}
-
-// A line found by the scan with what orders it in the list: its month, voucher number, its
-// order in the voucher (`Key`) and its row id as the distance from the first line found.
-template <typename Key>
-struct ScannedLine {
-    Key key{};
-    qint32 month = 0, pzh = 0;
-    quint32 offset = 0;
-};
-
-// The line's number in its voucher, or its credit and debit amounts.
-using EntryKey = qint32;
-using AmountKey = std::pair<double, double>;
-
-std::optional<qint32> SmallWhole(const DbRow& row, int col) {
-    if (row.Type(col) != SQLITE_INTEGER) {
-        return std::nullopt;
-    }
-    const qint64 value = row.Int(col);
-    return value >= std::numeric_limits<qint32>::min() &&
-                   value <= std::numeric_limits<qint32>::max()
-               ? std::optional<qint32>(static_cast<qint32>(value))
-               : std::nullopt;
-}
-
-enum class Scan { Read, Failed, NotPlain };
-
-// Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
-// list's order, with `totals` their count and totals; room is made for `expected` lines at once
-// (about as many as the months hold: the room grows should more be found), the memory only taken
-// as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
-// whole number of 32 bits (an amount no number), or the lines found lie 2^32 row ids apart or
-// more: the index then reads them.
-template <typename Key>
-Scan ScanNumbers(const QString& db, const ListQuery& query, qint64 expected, LineNumbers* numbers,
-                 Totals* totals, QString* error) {
-    constexpr bool byEntry = std::is_same_v<Key, EntryKey>;
-    MappedVector<ScannedLine<Key>> lines;
-    lines.reserve(static_cast<size_t>(std::max<qint64>(expected, 0)));
-    Totals t;
-    bool plain = true;
-    qint64 base = 0;
-    const int jf = byEntry ? 4 : 5;
-    const bool read = ReadRowsSparingCache(
-        db, kListCacheKb,
-        ScanSql(QStringLiteral("p.id, p.month, p.pzh, ") +
-                    (byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
-                    (totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString()),
-                query) +
-            QStringLiteral(" order by p.id"),
-        ScanParams(query), nullptr,
-        [&](const DbRow& row) {
-            if (!plain) {
-                return;
-            }
-            const qint64 id = row.Int(0);
-            if (lines.empty()) {
-                base = id;
-            }
-            const std::optional<qint32> month = SmallWhole(row, 1), pzh = SmallWhole(row, 2);
-            ScannedLine<Key> line;
-            if constexpr (byEntry) {
-                const std::optional<qint32> entry = SmallWhole(row, 3);
-                plain = entry.has_value();
-                line.key = entry.value_or(0);
-            } else {
-                const std::optional<double> df = PlainNumber(row, 3, true),
-                                            jf = PlainNumber(row, 4, true);
-                plain = df && jf;
-                line.key = {df.value_or(0), jf.value_or(0)};
-            }
-            // The rows come in the order of their ids (the table's, so without a sort), from the
-            // first found on.
-            plain = plain && month && pzh && id >= base &&
-                    id - base <= std::numeric_limits<quint32>::max();
-            if (!plain) {
-                return;
-            }
-            line.month = *month;
-            line.pzh = *pzh;
-            line.offset = static_cast<quint32>(id - base);
-            lines.push_back(line);
-            if (totals != nullptr) {
-                ++t.count;
-                t.debitCents += ToCents(row.Double(jf));
-                t.creditCents += ToCents(row.Double(jf + 1));
-            }
-        },
-        error);
-    if (!read) {
-        return Scan::Failed;
-    }
-    if (!plain) {
-        return Scan::NotPlain;
-    }
-    const auto before = [](const ScannedLine<Key>& a, const ScannedLine<Key>& b) {
-        return std::tie(a.month, a.pzh, a.key, a.offset) <
-               std::tie(b.month, b.pzh, b.key, b.offset);
-    };
-    // Lines stored in the list's order are so already.
-    if (!std::is_sorted(lines.begin(), lines.end(), before)) {
-        std::sort(lines.begin(), lines.end(), before);
-    }
-    for (const ScannedLine<Key>& line : lines) {
-        numbers->Append(base + line.offset);
-    }
-    if (totals != nullptr) {
-        *totals = t;
-    }
-    return Scan::Read;
-}
-
-// Appends the numbers of the lines of `query` to `numbers` in the list's order; with `totals`
-// also sums their count and totals in the same pass.  The lines come through the months' index by
-// year, month, voucher number and line number (id), and the lines of each voucher are put in
-// their order here, which spares SQLite a sort of every voucher; should a value of that order be
-// no plain number (Null, a text), the lines are read again in the order of the statement itself.
-bool ReadNumbersInListOrder(const QString& db, const ListQuery& query, LineNumbers* numbers,
-                            Totals* totals, QString* error) {
-    const QString from = LineFrom(query);
-    const QString sums = totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString();
-    const int keys = query.byEntry ? 1 : 2;
-    const int jf = 3 + keys, df = jf + 1;
-    Totals t;
-    bool plain = true;
-    std::vector<VoucherLine> voucher;
-    double month = 0, pzh = 0;
-    auto flush = [&] {
-        const auto before = [](const VoucherLine& a, const VoucherLine& b) {
-            return a.first < b.first || (a.first == b.first && a.second < b.second);
-        };
-        // A voucher's few lines are sorted in place, a long one stably through a buffer.
-        constexpr size_t kFew = 32;
-        if (voucher.size() > kFew) {
-            std::stable_sort(voucher.begin(), voucher.end(), before);
-        } else {
-            for (size_t i = 1; i < voucher.size(); ++i) {
-                const VoucherLine line = voucher[i];
-                size_t j = i;
-                for (; j > 0 && before(line, voucher[j - 1]); --j) {
-                    voucher[j] = voucher[j - 1];
-                }
-                voucher[j] = line;
-            }
-        }
-        for (const VoucherLine& line : voucher) {
-            numbers->Append(line.id);
-        }
-        voucher.clear();
-    };
-    const bool read = ReadRowsSparingCache(
-        db, kListCacheKb,
-        QStringLiteral("select p.id, p.month, p.pzh, ") +
-            (query.byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
-            sums + from + query.lineWhere +
-            QStringLiteral(" order by p.year, p.month, p.pzh, p.id"),
-        query.params, nullptr,
-        [&](const DbRow& row) {
-            if (!plain) {
-                return;
-            }
-            // The year is the one asked for (a whole number, as the column keeps it).
-            std::array<std::optional<double>, 4> values;
-            for (int col = 1; col < 3 + keys; ++col) {
-                values[static_cast<size_t>(col - 1)] =
-                    PlainNumber(row, col, col >= 3 && !query.byEntry);
-                if (!values[static_cast<size_t>(col - 1)]) {
-                    plain = false;
-                    return;
-                }
-            }
-            if (voucher.empty() || *values[0] != month || *values[1] != pzh) {
-                flush();
-                month = *values[0];
-                pzh = *values[1];
-            }
-            voucher.push_back({row.Int(0), *values[2], keys > 1 ? *values[3] : 0.0});
-            if (totals != nullptr) {
-                ++t.count;
-                t.debitCents += ToCents(row.Double(jf));
-                t.creditCents += ToCents(row.Double(df));
-            }
-        },
-        error);
-    if (!read) {
-        return false;
-    }
-    if (plain) {
-        flush();
-    } else {
-        numbers->Clear();
-        t = {};
-        const bool again = ReadRowsSparingCache(
-            db, kListCacheKb,
-            QStringLiteral("select p.id") + sums + from + query.lineWhere + query.lineOrder,
-            query.params, nullptr,
-            [&](const DbRow& row) {
-                numbers->Append(row.Int(0));
-                if (totals != nullptr) {
-                    ++t.count;
-                    t.debitCents += ToCents(row.Double(1));
-                    t.creditCents += ToCents(row.Double(2));
-                }
-            },
-            error);
-        if (!again) {
-            return false;
-        }
-    }
-    if (totals != nullptr) {
-        *totals = t;
-    }
-    return true;
-}
-
-// The numbers of the lines of `query` in the list's order (with `totals` their count and
-// totals), read in the table's order where the lines lie close together in it, else through the
-// months' index.
-bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
-                 QString* error, bool* scanned = nullptr) {
-    const std::optional<qint64> scan = LinesToScan(db, query, error);
-    if (!scan) {
-        return false;
-    }
-    if (scanned != nullptr) {
-        *scanned = *scan > 0;
-    }
-    if (*scan > 0) {
-        const Scan read = query.byEntry
-                              ? ScanNumbers<EntryKey>(db, query, *scan, numbers, totals, error)
-                              : ScanNumbers<AmountKey>(db, query, *scan, numbers, totals, error);
-        if (read != Scan::NotPlain) {
-            return read == Scan::Read;
-        }
-    }
-    return ReadNumbersInListOrder(db, query, numbers, totals, error);
-}
 
 }  // namespace
 
@@ -661,34 +235,15 @@ bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, Q
     return read;
 }
 
-struct LineList::Block {
-    int first = 0;  // the index among the shown lines of its first line
-    std::unique_ptr<DbQuery> lines;
-    std::vector<int> recNo;  // of each of its lines in `lines`
-};
-
 LineList::LineList() = default;
 LineList::~LineList() = default;
 
 const QStringList& LineList::FieldNames() {
-    static const QStringList names = [] {
-        QStringList n;
-        for (const auto& f : kLineFields) {
-            n << QString::fromLatin1(f.first);
-        }
-        return n;
-    }();
-    return names;
+    return LineBlocks::FieldNames();
 }
 
 int LineList::FieldIndex(const QString& name) const {
-    const QStringList& names = FieldNames();
-    for (int i = 0; i < names.size(); ++i) {
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return LineBlocks::FieldIndex(name);
 }
 
 std::function<void()>& BetweenTotalsAndLines() {
@@ -703,10 +258,8 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     // A sort's work still holding the lines read before keeps them; this list reads its own.
     listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
-    blocks_.clear();
-    failed_.clear();
-    order_ = NewOrder();
-    names_.reset();
+    blocks_.Renew(true);
+    gone_.reset();
     totals_ = {};
     seenAt_.reset();
     spans_ = {};
@@ -818,171 +371,83 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, Li
     return read;
 }
 
-const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
-    const int index = recNo - 1;
-    if (index < 0 || index >= RecordCount()) {
-        return nullptr;
-    }
-    const int first = index - index % kBlockLines;
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        if (blocks_[i]->first == first) {
-            if (i + 1 != blocks_.size()) {
-                std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
-                            blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, blocks_.end());
-            }
-            *row = blocks_.back()->recNo[static_cast<size_t>(index - first)];
-            return blocks_.back().get();
-        }
-    }
-    return nullptr;
-}
-
 bool LineList::Held(int recNo) const {
-    int row = 0;
-    return BlockOf(recNo, &row) != nullptr;
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Held(recNo - 1);
 }
 
 bool LineList::Failed(int recNo) const {
-    const int index = recNo - 1;
-    return index >= 0 && index < RecordCount() &&
-           std::find(failed_.begin(), failed_.end(), index - index % kBlockLines) != failed_.end();
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Failed(recNo - 1);
 }
 
-namespace {
-
-// The lines a block of `count` shown lines from `first` holds, by their numbers.
-std::vector<qint64> BlockNumbers(const LineNumbers& shown, int first) {
-    const int count = std::min(kBlockLines, static_cast<int>(shown.Size()) - first);
-    std::vector<qint64> numbers;
-    numbers.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        numbers.push_back(shown.At(static_cast<size_t>(first + i)));
-    }
-    return numbers;
+bool LineList::Gone(int recNo) const {
+    return recNo >= 1 && recNo <= RecordCount() && blocks_.Gone(recNo - 1);
 }
-
-}  // namespace
 
 std::optional<LineList::BlockRead> LineList::BlockWork(int recNo) const {
-    const int index = recNo - 1;
-    if (index < 0 || index >= RecordCount() || Held(recNo) || Failed(recNo)) {
+    return ListBlockRead(blocks_.Work(db_, Shown(), recNo - 1));
+}
+
+std::optional<LineList::BlockRead> LineList::BlockWorkAgain(int recNo) const {
+    return ListBlockRead(blocks_.WorkAgain(db_, Shown(), recNo - 1));
+}
+
+std::optional<LineList::BlockRead> LineList::ListBlockRead(
+    std::optional<LineBlocks::Read> block) const {
+    if (!block) {
         return std::nullopt;
     }
-    BlockRead work;
-    work.db = db_;
-    work.order = order_;
-    work.first = index - index % kBlockLines;
-    work.numbers = BlockNumbers(Shown(), work.first);
-    work.names = names_;
-    return work;
+    BlockRead read;
+    read.block = std::move(*block);
+    read.listed = listed_;
+    read.gone = gone_;
+    return read;
 }
 
 void LineList::BlockRead::Do() {
-    read = false;
-    error.clear();
-    lines.reset();
-    recNo.clear();
+    totals.reset();
+    nowGone.reset();
+    block.Do();
+    if (!block.read || !listed) {
+        return;
+    }
+    bool counted = true;
+    for (const qint64 number : block.Gone()) {
+        counted = counted && gone && std::binary_search(gone->begin(), gone->end(), number);
+    }
+    if (counted) {
+        return;
+    }
+    // A line the list still counts is no more: the lines listed counted as they are now.
+    QString error;
     try {
-        QStringList select, marks;
-        for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
-            select << FieldExpr(f);
-        }
-        QVariantList ids;
-        for (const qint64 number : numbers) {
-            marks << QStringLiteral("?");
-            ids << number;
-        }
-        const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
-        // The accounts' full names are read once for the list; a block joins those of its codes,
-        // given as values (compared as the lines' codes compare, letter case aside).
-        if (!names) {
-            auto all = std::make_shared<QHash<QString, QString>>();
-            if (!ReadRows(
-                    db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
-                    [&all](const DbRow& row) {
-                        if (!row.IsNull(0)) {
-                            all->insert(AsciiLower(row.Text(0)),
-                                        row.IsNull(1) ? QString() : row.Text(1));
-                        }
-                    },
-                    &error)) {
-                return;
-            }
-            names = std::move(all);
-        }
-        QStringList codes;
-        QVariantList codeNames;
-        if (!ReadRows(
-                db, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
-                [&](const DbRow& row) {
-                    const auto found = names->constFind(AsciiLower(row.Text(0)));
-                    if (!row.IsNull(0) && found != names->cend()) {
-                        codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
-                                                  : QStringLiteral("select ?, ?"));
-                        codeNames << row.Text(0) << *found;
-                    }
-                },
-                &error)) {
+        Totals now;
+        auto found = std::make_shared<std::vector<qint64>>();
+        if (CountListed(block.db, *listed, &now, found.get(), &error)) {
+            totals = now;
+            nowGone = std::move(found);
             return;
         }
-        const QString joined = codes.isEmpty()
-                                   ? QStringLiteral("select null as dm, null as mc where 0")
-                                   : codes.join(QStringLiteral(" union all "));
-        if (!OpenQuery(lines, db,
-                       QStringLiteral("select ") + select.join(u',') +
-                           QStringLiteral(" from pzGL p left join (") + joined +
-                           QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
-                                          "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
-                           inBlock,
-                       codeNames + ids)) {
-            error = lines ? lines->ErrorText() : QString();
-            lines.reset();
-            return;
-        }
-        QHash<qint64, int> at;
-        for (int r = 1; r <= lines->RecordCount(); ++r) {
-            at.insert(lines->ValueAt(r, 0).toLongLong(), r);
-        }
-        recNo.reserve(numbers.size());
-        for (const qint64 number : numbers) {
-            recNo.push_back(at.value(number, 0));
-        }
-        read = true;
     } catch (const std::bad_alloc&) {
-        lines.reset();
-        recNo.clear();
         error = NoMemoryText(false);
     }
+    // The block is not shown without the count and totals that hold none of its lines gone.
+    block.read = false;
+    block.error = error;
+    block.lines.reset();
+    block.recNo.clear();
 }
 
-LineList::Taken LineList::TakeBlock(BlockRead block, QString* error) {
-    if (block.order != order_ || block.first < 0 || block.first >= RecordCount()) {
-        return Taken::Stale;  // the list was read or sorted again meanwhile: the lines are others
+LineList::Taken LineList::TakeBlock(BlockRead read, QString* error) {
+    const bool counted = read.totals && read.nowGone && read.listed == listed_;
+    const Taken taken =
+        blocks_.Take(std::move(read.block), static_cast<size_t>(RecordCount()), error);
+    if (taken == Taken::Kept && counted) {
+        totals_ = *read.totals;
+        gone_ = std::move(read.nowGone);
+        // A block held that shows one of them as a line still there is read again, as it is now.
+        blocks_.Forget(*gone_);
     }
-    if (!names_ && block.names) {
-        names_ = block.names;
-    }
-    if (Held(block.first + 1)) {
-        return Taken::Kept;  // read meanwhile
-    }
-    if (!block.read) {
-        if (!Failed(block.first + 1)) {
-            failed_.push_back(block.first);
-        }
-        if (error != nullptr) {
-            *error = block.error;
-        }
-        return Taken::Failed;
-    }
-    auto kept = std::make_unique<Block>();
-    kept->first = block.first;
-    kept->lines = std::move(block.lines);
-    kept->recNo = std::move(block.recNo);
-    if (blocks_.size() >= kBlocksKept) {
-        blocks_.erase(blocks_.begin());
-    }
-    blocks_.push_back(std::move(kept));
-    return Taken::Kept;
+    return taken;
 }
 
 bool LineList::ReadBlock(int recNo, QString* error) {
@@ -995,15 +460,11 @@ bool LineList::ReadBlock(int recNo, QString* error) {
 }
 
 QVariant LineList::ValueAt(int recNo, int field) const {
-    int row = 0;
-    const Block* block = BlockOf(recNo, &row);
-    return block != nullptr && row > 0 ? block->lines->ValueAt(row, field) : QVariant();
+    return recNo >= 1 && recNo <= RecordCount() ? blocks_.ValueAt(recNo - 1, field) : QVariant();
 }
 
 DbRecord LineList::RecordAt(int recNo) const {
-    int row = 0;
-    const Block* block = BlockOf(recNo, &row);
-    return block != nullptr && row > 0 ? block->lines->RecordAt(row) : DbRecord();
+    return recNo >= 1 && recNo <= RecordCount() ? blocks_.RecordAt(recNo - 1) : DbRecord();
 }
 
 // ---- The order of a title click ----
@@ -1032,7 +493,7 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
     if (!places->Plain()) {
         return Sorted::NotPlain;
     }
-    FieldKeys keys(QString::fromUtf8(kLineFields[work->field].second));
+    FieldKeys keys(LineBlocks::FieldSource(work->field));
     if (!keys.ReadNames(db, &work->error)) {
         return Sorted::Failed;
     }
@@ -1155,7 +616,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
     if (!OpenQuery(keys, work->db,
                    QStringLiteral("select p.id as id, p.jfje + 0.0 as jf_sum, p.dfje + 0.0 as "
                                   "df_sum, ") +
-                       FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
+                       LineBlocks::FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
                        work->query.lineOrder,
                    work->query.params)) {
         work->error = keys ? keys->ErrorText() : QString();
@@ -1173,7 +634,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
     for (size_t i = 0; same && i < lines->Size(); ++i) {
         same = lines->At(i) == work->listed->At(i);
     }
-    keys->SortBy(QString::fromLatin1(kLineFields[work->field].first), work->descending);
+    keys->SortBy(LineBlocks::FieldNames()[work->field], work->descending);
     LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
@@ -1252,11 +713,10 @@ void LineList::Sorting::Do() {
         // The lines first shown in the new order are read with it.
         const int index = std::clamp(firstShown, 1, static_cast<int>(shown.Size())) - 1;
         BlockRead read;
-        read.db = db;
-        read.first = index - index % kBlockLines;
-        read.numbers = BlockNumbers(shown, read.first);
+        read.block = LineBlocks::ReadOf(db, shown, index);
+        read.listed = renewed ? renewed : listed;
         read.Do();
-        if (read.read) {
+        if (read.block.read) {
             block = std::move(read);
         }
     }
@@ -1274,21 +734,24 @@ bool LineList::TakeSort(Sorting sorting, QString* error) {
         }
         return false;
     }
-    if (sorting.renewed) {
+    const bool renewed = sorting.renewed != nullptr;
+    if (renewed) {
         listed_ = std::move(sorting.renewed);
         totals_ = sorting.totals;
         scanned_ = sorting.renewedTableOrder;
-        names_.reset();  // the accounts' names are read again with the lines' next block
     }
     // The lines and totals held are those of the sort's moment.
     seenAt_ = sorting.seenAt;
     shown_ = std::move(sorting.shown);
-    blocks_.clear();
-    failed_.clear();
-    order_ = NewOrder();
+    // The lines shown are others; the accounts' names are read again with the lines' next block
+    // when the lines changed.
+    blocks_.Renew(renewed);
     // The block the sort read in its new order.
-    if (sorting.block && sorting.block->read) {
-        sorting.block->order = order_;
+    if (renewed) {
+        gone_.reset();  // the lines as they are now: none is gone
+    }
+    if (sorting.block && sorting.block->block.read) {
+        sorting.block->block.order = blocks_.Order();
         (void)TakeBlock(std::move(*sorting.block), nullptr);
     }
     return true;
@@ -1314,11 +777,6 @@ Totals Sum(const DbQuery& list) {
         t.creditCents += ToCents(list.ValueAt(r, df).toDouble());
     }
     return t;
-}
-
-QString NoMemoryText(bool sorting) {
-    return WorkFailure(WorkFailure::Kind::Memory)
-        .Text(sorting ? QStringLiteral("排序") : QStringLiteral("读取"));
 }
 
 QString CentsText(qint64 cents) {

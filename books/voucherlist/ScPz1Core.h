@@ -18,12 +18,12 @@
 #include <optional>
 #include <vector>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "books/toolkit/BookRowSource.h"
+#include "books/voucherlist/LineBlocks.h"
 #include "books/voucherlist/LineNumbers.h"
 #include "books/voucherlist/ListMemory.h"
 #include "core/db/DbQuery.h"
@@ -125,8 +125,8 @@ QString TotalsText(const Totals& totals);
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours, a block of
 // them at a time as work of its own (BlockRead), never while they are asked for; a few blocks are
-// kept.  The numbers are packed (LineNumbers): a year's lines
-// entered voucher after voucher take next to nothing, any other at most 4 bytes a line (twice
+// kept (LineBlocks.h).  The numbers are packed (LineNumbers): a year's lines entered voucher after
+// voucher take next to nothing, any other at most 4 bytes a line (twice
 // that once sorted) while neighbouring lines' numbers lie within 2^31 of one another.
 class LineList {
 public:
@@ -168,41 +168,46 @@ public:
     // line is asked for.
     DbRecord RecordAt(int recNo) const;
     // Whether the block of the shown line `recNo` is held (read and kept), or failed to be read:
-    // a failed block is not read again until the list is read or sorted again.
+    // a failed block is read again only by BlockWorkAgain, when the set can be read at once.
     bool Held(int recNo) const;
     bool Failed(int recNo) const;
+    // Whether the shown line `recNo` is held as a line that is no more: another copy deleted it.
+    // The list's count and totals hold no such line (see BlockRead).
+    bool Gone(int recNo) const;
 
     // The fields of a block of the lines shown, read as work of its own, which a window does on a
     // thread while it goes on painting (WindowReadUi.h): made from the list (BlockWork), done on
     // any thread (BlockRead::Do), then given to the list on the list's own thread (TakeBlock).
-    // The work holds what it reads (the set, the numbers of the block's lines, the accounts' full
-    // names once read) and touches nothing of the list, which may even go meanwhile.
+    // The work holds what it reads (the set, the numbers of the block's lines and of the lines
+    // listed, the accounts' full names once read) and touches nothing of the list, which may even
+    // go meanwhile.
     struct BlockRead {
-        // Reads the fields of the lines as they are now, each as A4 gives it.  Fails, with the
-        // reason, when the database cannot be read or the system gives too little memory.
+        // Reads the block (LineBlocks::Read).  When it holds a line that is no more and that the
+        // list still counts, the count and totals of the lines listed as they are now are read
+        // too, with the numbers of those that are no more (CountListed): the list then counts
+        // none of them, and its blocks held that show one of them as a line still there are read
+        // again.  Fails as the block's read does, or when that count cannot be read.
         void Do();
 
-        // What the read works with, taken when made.
-        QString db;
-        quint64 order = 0;            // the order of the lines shown it was made in
-        int first = 0;                // the index among the lines shown of its first line
-        std::vector<qint64> numbers;  // of its lines, in the order shown
-        std::shared_ptr<const QHash<QString, QString>> names;  // the accounts' full names by
-                                                               // code, letters A to Z as a to z
-        // What it found.
-        bool read = false;
-        QString error;  // why not read
-        std::unique_ptr<DbQuery> lines;
-        std::vector<int> recNo;  // of each line in `lines`, 0 for a line that is no more
+        LineBlocks::Read block;
+        std::shared_ptr<const LineNumbers> listed;        // the lines listed, in the list's order
+        std::shared_ptr<const std::vector<qint64>> gone;  // of those, the ones the list counts
+                                                          // no more, in ascending order
+        // What it found when its block holds a line the list still counts.
+        std::optional<Totals> totals;
+        std::shared_ptr<const std::vector<qint64>> nowGone;
     };
     // The read of the block of the shown line `recNo`; nothing when it is held or failed, or
     // `recNo` is no line shown.
     std::optional<BlockRead> BlockWork(int recNo) const;
-    // Keeps the block the work read (a few are kept, those used longest ago going first).  Stale
-    // when the list was read or sorted again since the work was made (the lines are others);
-    // Failed, with the reason, when the work did not read the block: its lines then read as
-    // failed.
-    enum class Taken { Kept, Stale, Failed };
+    // The read again of the failed block of the shown line `recNo` (reading nothing while the set
+    // cannot be read at once: LineBlocks::Read::locked); nothing when that block did not fail.
+    std::optional<BlockRead> BlockWorkAgain(int recNo) const;
+    // Keeps the block the work read (a few are kept, those used longest ago going first), and the
+    // count and totals it read with it.  Stale when the list was read or sorted again since the
+    // work was made (the lines are others); Failed, with the reason, when the work did not read
+    // the block: its lines then read as failed.
+    using Taken = LineBlocks::Taken;
     Taken TakeBlock(BlockRead block, QString* error);
     // The block of `recNo` read on this thread (BlockWork, Do, TakeBlock) unless held: whether it
     // is held.
@@ -283,8 +288,7 @@ public:
     bool SortBy(const QString& field, bool descending, QString* error);
 
 private:
-    struct Block;
-    const Block* BlockOf(int recNo, int* row) const;
+    std::optional<BlockRead> ListBlockRead(std::optional<LineBlocks::Read> block) const;
     bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
                          QString* error);
 
@@ -295,30 +299,28 @@ private:
     LineNumbers shown_;  // in the order shown once sorted; empty: the list's order
     const LineNumbers& Shown() const { return shown_.Empty() ? *listed_ : shown_; }
     Totals totals_;
-    mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently used last
-    std::vector<int> failed_;  // the first index of each block that failed to be read
-    quint64 order_ = 0;        // the order of the lines shown: new at each read and sort
-    // The accounts' full names by code (letters A to Z as a to z), read with the first block.
-    std::shared_ptr<const QHash<QString, QString>> names_;
+    LineBlocks blocks_;  // the fields of the lines shown, a block at a time
+    // Of the lines listed, those the count and totals hold no more (another copy deleted them),
+    // in ascending order; null for none.
+    std::shared_ptr<const std::vector<qint64>> gone_;
     bool scanned_ = false;  // the list was read in the table's order (it makes up much of it)
     // The change counter of the moment the lines and totals held were read at, when one tells.
     std::optional<quint32> seenAt_;
     Spans spans_;
 };
-// The reason a list's read (`sorting` false) or sort gives when the system has too little memory
-// for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
-QString NoMemoryText(bool sorting);
 Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).
 std::function<void()>& BetweenTotalsAndLines();
 // The grid's rows of the list: the fields of a line held, else for each cell of a line not yet
-// read kLineBeingRead (and `wanted` called with its number, when given), of a line whose block
-// failed kLineNotRead.
+// read kLineBeingRead, of a line whose block failed kLineNotRead (and for both `wanted` called
+// with its number, when given: the line is to be read, or read again once the set can be read),
+// of a line that is no more kLineGone.
 std::shared_ptr<const BookRowSource> RowSource(const LineList& list,
                                                std::function<void(int recNo)> wanted = {});
 inline const QString kLineBeingRead = QStringLiteral("正在读取…");
 inline const QString kLineNotRead = QStringLiteral("未能读出");
+inline const QString kLineGone = QStringLiteral("已被删除");
 
 // A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15
 // significant digits, no separators), a text as stored, null as nothing.

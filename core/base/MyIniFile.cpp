@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "core/base/FileWrites.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/text/GbkText.h"
@@ -89,9 +90,18 @@ bool Save(const QString& fileName, const IniDocument& doc, QString* error) {
         }
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString why;
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+    } else if (const int failed = WriteAll(file.handle(), bytes); failed != 0) {
+        why = WriteFailure(failed);
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        why = file.errorString();
+    }
+    if (!why.isEmpty()) {
         if (error) {
-            *error = QStringLiteral("无法写入配置文件 %1：%2").arg(fileName, file.errorString());
+            *error = QStringLiteral("无法写入配置文件 %1：%2").arg(fileName, why);
         }
         return false;
     }

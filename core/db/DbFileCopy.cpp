@@ -51,7 +51,9 @@ bool SyncFileToDisk(const QString& path) {
         return false;
     }
     const bool ok = ::fsync(fd) == 0;
+    const int code = errno;
     ::close(fd);
+    errno = code;  // the reason of a failed flush, for the caller to say
     return ok;
 }
 

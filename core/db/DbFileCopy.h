@@ -48,7 +48,8 @@ enum class DbCopySource {
 [[nodiscard]] bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error,
                                         bool* exists = nullptr, bool flushFolder = true);
 
-// Flushes a file's content to the disk; false when it cannot be opened or flushed.
+// Flushes a file's content to the disk; false when it cannot be opened or flushed, errno then
+// telling why (core/base/FileWrites.h WriteFailure words it).
 bool SyncFileToDisk(const QString& path);
 // Flushes a folder (the names in it, after a rename or removal) to the disk.
 bool SyncFolderToDisk(const QString& path);

@@ -11,8 +11,44 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "core/base/FileWrites.h"
 #include "core/base/MessageService.h"
 #include "core/print/SheetPainter.h"
+
+namespace {
+
+// A file QPdfWriter writes: its writes go straight to the file through WriteAll, so that a write
+// the system cuts short (a full disk) tells why; in QFile's buffer a failed write would say
+// nothing.
+template <class File>
+class WrittenThrough : public File {
+public:
+    using File::File;
+    // The system's error of the first write that failed (errno), 0 while none has.
+    int Failure() const { return failure_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        if (failure_ == 0) {
+            failure_ = WriteAll(this->handle(), QByteArrayView(data, len));
+        }
+        return failure_ == 0 ? len : -1;
+    }
+
+private:
+    int failure_ = 0;
+};
+
+// Why the print file failed, when anything tells.
+template <class File>
+QString Reason(const WrittenThrough<File>& file) {
+    if (file.Failure() != 0) {
+        return WriteFailure(file.Failure());
+    }
+    return file.error() != QFileDevice::NoError ? file.errorString() : QString();
+}
+
+}  // namespace
 
 QString PrinterGoneMessage(const QString& printerName) {
     return QStringLiteral("找不到打印机<") + printerName + QStringLiteral(">，打印已停止！");
@@ -23,8 +59,10 @@ QString PrinterRefusedMessage(const QString& printerName) {
            QStringLiteral(">拒绝了打印任务，打印已停止！");
 }
 
-QString PrintFileFailedMessage(const QString& fileName) {
-    return QStringLiteral("无法写入打印文件<") + fileName + QStringLiteral(">，打印已停止！");
+QString PrintFileFailedMessage(const QString& fileName, const QString& why) {
+    return QStringLiteral("无法写入打印文件<") + fileName + QStringLiteral(">") +
+           (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")) +
+           QStringLiteral("，打印已停止！");
 }
 
 struct PrinterSheetOutput::State {
@@ -37,7 +75,7 @@ struct PrinterSheetOutput::State {
     std::unique_ptr<QPdfWriter> measureDevice;
     std::unique_ptr<QtTextMetrics> metrics;
     // The file target's document while the run goes on.
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<WrittenThrough<QSaveFile>> file;
     std::unique_ptr<QPdfWriter> fileWriter;
     QPainter filePainter;
     bool failed = false;
@@ -123,10 +161,10 @@ bool PrinterSheetOutput::SendSheet(const PrintSheet& sheet) {
     }
     if (ToFile()) {
         if (!d_->file) {
-            d_->file = std::make_unique<QSaveFile>(d_->fileName);
+            d_->file = std::make_unique<WrittenThrough<QSaveFile>>(d_->fileName);
             if (!d_->file->open(QIODevice::WriteOnly)) {
                 d_->failed = true;
-                ShowError(PrintFileFailedMessage(d_->fileName));
+                ShowError(PrintFileFailedMessage(d_->fileName, Reason(*d_->file)));
                 return false;
             }
             d_->fileWriter = std::make_unique<QPdfWriter>(d_->file.get());
@@ -137,13 +175,19 @@ bool PrinterSheetOutput::SendSheet(const PrintSheet& sheet) {
                 return false;
             }
         } else {
-            d_->fileWriter->newPage();
+            d_->fileWriter->newPage();  // writes the sheet before
+            if (d_->file->Failure() != 0) {
+                d_->failed = true;
+                ShowError(PrintFileFailedMessage(d_->fileName, Reason(*d_->file)));
+                return false;
+            }
         }
         PaintSheet(d_->filePainter, sheet);
         return true;
     }
     // A queue: the sheet is a PDF document of its own, handed to the print system as one job.
-    QTemporaryFile document(QDir::tempPath() + QStringLiteral("/tavrix-sheet-XXXXXX.pdf"));
+    WrittenThrough<QTemporaryFile> document(QDir::tempPath() +
+                                            QStringLiteral("/tavrix-sheet-XXXXXX.pdf"));
     bool drawn = document.open();
     if (drawn) {
         QPdfWriter writer(&document);
@@ -154,11 +198,11 @@ bool PrinterSheetOutput::SendSheet(const PrintSheet& sheet) {
             PaintSheet(painter, sheet);
             drawn = painter.end();
         }
-        drawn = drawn && document.flush();
+        drawn = drawn && document.Failure() == 0;
     }
     if (!drawn) {
         d_->failed = true;
-        ShowError(PrintFileFailedMessage(document.fileName()));
+        ShowError(PrintFileFailedMessage(document.fileName(), Reason(document)));
         return false;
     }
     const QByteArray name = d_->printerName.toLocal8Bit();
@@ -202,9 +246,10 @@ bool PrinterSheetOutput::Finish() {
     }
     const bool ended = d_->filePainter.end();
     d_->fileWriter.reset();
-    if (!ended || !d_->file->commit()) {
+    if (!ended || d_->file->Failure() != 0 || !d_->file->commit()) {
         d_->failed = true;
-        ShowError(PrintFileFailedMessage(d_->fileName));
+        ShowError(PrintFileFailedMessage(d_->fileName, Reason(*d_->file)));
+        d_->file->cancelWriting();
         return false;
     }
     return true;

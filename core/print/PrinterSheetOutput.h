@@ -56,4 +56,6 @@ private:
 // The messages of a refused sheet.
 QString PrinterGoneMessage(const QString& printerName);
 QString PrinterRefusedMessage(const QString& printerName);
-QString PrintFileFailedMessage(const QString& fileName);
+// A print file that cannot be written, with the reason `why` when one is known (a full disk in
+// the program's words, core/base/FileWrites.h).
+QString PrintFileFailedMessage(const QString& fileName, const QString& why = QString());

@@ -3,6 +3,7 @@
 // and the styles written when the workbook is saved.
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 
+#include "core/base/FileWrites.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/SheetOrder.h"
@@ -389,14 +391,19 @@ struct NewWorkbook::Stream {
         std::memcpy(buf + 128, titles, sizeof titles);
         if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0 ||
             std::fwrite(buf, 1, sizeof buf, records) != sizeof buf) {
-            Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+            Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
         }
     }
-    Record ReadRecord(int part) const {
+    Record ReadRecord(int part) {
         char buf[kRecordBytes] = {};
         Record r;
-        if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0 ||
-            std::fread(buf, 1, sizeof buf, records) != sizeof buf) {
+        // The seek writes out what still waits in the buffer: the records' writes fail here.
+        if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0) {
+            Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
+            return r;
+        }
+        if (std::fread(buf, 1, sizeof buf, records) != sizeof buf) {
+            Failed(QStringLiteral("读取临时文件失败"));
             return r;
         }
         const int length = static_cast<unsigned char>(buf[0]);
@@ -439,8 +446,9 @@ struct NewWorkbook::Stream {
 
     void FlushText(bool force) {
         if (text.size() >= kFlushBytes || (force && !text.empty())) {
+            errno = 0;  // zlib's own failures set none
             if (!body.Write(text)) {
-                Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+                Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
             }
             text.clear();
         }
@@ -1003,6 +1011,9 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
     st.WriteSheetLists();
     st.WriteWorkbookPart(active_);
     st.WriteFixedParts(StylesPart(st.xfs));
+    if (!st.failure.isEmpty()) {  // the sheets' records read back for the workbook part
+        return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, st.failure));
+    }
     QString why;
     if (!st.zip.Close(&why)) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, why));

@@ -10,13 +10,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include "core/base/FileWrites.h"
 
 namespace {
-
-QString SystemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // The mode a plainly created file would get: the target's own when it exists, else what the
 // process's umask leaves of rw-rw-rw- (a temporary file starts private).
@@ -51,17 +48,18 @@ void TempFileInFolder::Discard() {
 bool TempFileInFolder::Create(QString* error) {
     Discard();
     const QString folder = QFileInfo(target_).absolutePath();
-    QTemporaryFile file(folder + u'/' + prefix_ + QStringLiteral("XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
+    QByteArray name = QFile::encodeName(folder + u'/' + prefix_ + QStringLiteral("XXXXXX.tmp"));
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
         if (error) {
-            *error = QStringLiteral("无法在文件夹“%1”中写文件：%2").arg(folder, file.errorString());
+            *error =
+                QStringLiteral("无法在文件夹“%1”中写文件：%2").arg(folder, WriteFailure(errno));
         }
         return false;
     }
-    temp_ = file.fileName();
-    ::fchmod(file.handle(), FinalMode(target_));
-    file.close();
+    temp_ = QFile::decodeName(name);
+    ::fchmod(fd, FinalMode(target_));
+    ::close(fd);
     return true;
 }
 
@@ -81,7 +79,7 @@ bool TempFileInFolder::Commit(QString* error) {
             ::close(fd);
         }
         if (error) {
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(target_, SystemError(code));
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(target_, WriteFailure(code));
         }
         Discard();
         return false;
@@ -90,7 +88,7 @@ bool TempFileInFolder::Commit(QString* error) {
     if (std::rename(tempName.constData(), targetName.constData()) != 0) {
         const int code = errno;
         if (error) {
-            *error = QStringLiteral("无法保存文件“%1”：%2").arg(target_, SystemError(code));
+            *error = QStringLiteral("无法保存文件“%1”：%2").arg(target_, WriteFailure(code));
         }
         Discard();
         return false;

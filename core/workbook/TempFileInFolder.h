@@ -3,7 +3,8 @@
 // the new content goes into a temporary file in the target's own folder (so the final rename
 // stays on one file system and is atomic), and only when every step succeeded is it flushed to
 // disk, renamed over the target and the folder flushed, so the rename itself is on the disk.
-// Whatever fails, the temporary file is removed.
+// Whatever fails, the temporary file is removed, and the reason is given as core/base/FileWrites.h
+// words it.
 
 #include <QString>
 
@@ -18,7 +19,8 @@ public:
     TempFileInFolder& operator=(const TempFileInFolder&) = delete;
 
     // Creates an empty temporary file beside the target.  False, with the reason in `*error`,
-    // when the folder is missing or cannot be written.
+    // when the folder is missing or cannot be written (a full disk named as such).  The content
+    // is written through WriteAll (core/base/FileWrites.h).
     [[nodiscard]] bool Create(QString* error);
     // Path of the temporary file (empty before Create succeeded).
     const QString& Path() const { return temp_; }

@@ -100,7 +100,9 @@ std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString*
 // A legacy .xls workbook (BIFF8, as written from Excel 97 on, and BIFF5 of Excel 5.0 and 95),
 // read completely when opened; never written.  The compound file around the workbook stream
 // is walked with every sector number, chain and size checked, and every record of the stream
-// is checked against its length.  Values: numbers, texts (shared strings included), booleans,
+// is checked against its length and read once at most: sheets that begin at one place share
+// what is read there, and a sheet beginning within the globals or within another sheet's
+// records is refused as damaged.  Values: numbers, texts (shared strings included), booleans,
 // and the result stored with a formula; a number that shows a date reads as "2024-01-05", as
 // XlsxReader gives it.  A cell holding only a style counts in the used range.
 class XlsFile final : public WorkbookReader {
@@ -120,6 +122,8 @@ public:
 private:
     QStringList names_;
     std::vector<StoredSheet> sheets_;
+    // the store of each sheet in sheets_: sheets that begin at one place of the file share it
+    std::vector<std::uint32_t> storeOf_;
     TextStore shared_;
     bool date1904_ = false;
 };

@@ -3,9 +3,11 @@
 // length, string length and cell position is checked before it is used, and a file that fails
 // a check is refused as damaged rather than read in part.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include <QByteArray>
@@ -14,6 +16,7 @@
 #include "core/text/GbkText.h"
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/CompoundFile.h"
 #include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
 
@@ -21,22 +24,8 @@ namespace Xlsx {
 
 namespace {
 
-std::uint16_t U16(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 2 > b.size()) {
-        return 0;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 4 > b.size()) {
-        return 0;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using Biff::U16;
+using Biff::U32;
 
 double F64(const QByteArray& b, qsizetype at) {
     if (at < 0 || at + 8 > b.size()) {
@@ -51,200 +40,6 @@ double F64(const QByteArray& b, qsizetype at) {
     return value;
 }
 
-// ---- the compound file
-
-constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-
-class CompoundFile {
-public:
-    // False, with the reason in `*why` when the file is a damaged compound file (left empty
-    // when it is no compound file at all).
-    bool Open(const QByteArray& file, QString* why) {
-        file_ = file;
-        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        if (file_.size() < 512 || std::memcmp(file_.constData(), kSignature, 8) != 0) {
-            return false;
-        }
-        const int shift = U16(file_, 0x1E);
-        const int miniShift = U16(file_, 0x20);
-        if ((shift != 9 && shift != 12) || miniShift != 6) {
-            *why = QStringLiteral("复合文件的扇区大小无效");
-            return false;
-        }
-        sectorSize_ = qsizetype{1} << shift;
-        miniCutoff_ = U32(file_, 0x38);
-        // sector 0 follows the header, which takes a whole sector; a last sector cut short
-        // counts, and reading past its end is caught where a stream comes up short
-        sectorCount_ = std::max<qsizetype>(0, (file_.size() + sectorSize_ - 1) / sectorSize_ - 1);
-        // the allocation table: its sectors are listed in the header, then in a chain of
-        // further list sectors; no more of it is read than the file has sectors to describe
-        std::vector<std::uint32_t> fatSectors;
-        for (int i = 0; i < 109; ++i) {
-            const std::uint32_t s = U32(file_, 0x4C + i * 4);
-            if (s < kMaxRegularSector) {
-                fatSectors.push_back(s);
-            }
-        }
-        std::uint32_t difat = U32(file_, 0x44);
-        const qsizetype perSector = sectorSize_ / 4 - 1;
-        for (qsizetype steps = 0; difat < kMaxRegularSector; ++steps) {
-            const qsizetype at = Offset(difat);
-            if (at < 0 || steps > sectorCount_) {
-                *why = QStringLiteral("复合文件的分配表链无效");
-                return false;
-            }
-            for (qsizetype i = 0; i < perSector; ++i) {
-                const std::uint32_t s = U32(file_, at + i * 4);
-                if (s < kMaxRegularSector) {
-                    fatSectors.push_back(s);
-                }
-            }
-            difat = U32(file_, at + perSector * 4);
-            if (static_cast<qsizetype>(fatSectors.size()) * (sectorSize_ / 4) >
-                sectorCount_ + perSector) {
-                break;  // enough table for every sector of the file
-            }
-        }
-        for (const std::uint32_t s : fatSectors) {
-            if (static_cast<qsizetype>(fat_.size()) >= sectorCount_) {
-                break;
-            }
-            const qsizetype at = Offset(s);
-            if (at < 0) {
-                *why = QStringLiteral("复合文件的分配表扇区超出文件");
-                return false;
-            }
-            for (qsizetype i = 0; i < sectorSize_ / 4; ++i) {
-                fat_.push_back(U32(file_, at + i * 4));
-            }
-        }
-        if (!Chain(U32(file_, 0x30), -1, &directory_, why)) {
-            return false;
-        }
-        if (directory_.size() < 128) {
-            *why = QStringLiteral("复合文件没有目录");
-            return false;
-        }
-        // the small streams live in the root entry's stream, allocated by the mini table
-        if (static_cast<unsigned char>(directory_.at(0x42)) != 5) {
-            *why = QStringLiteral("复合文件的根目录无效");
-            return false;
-        }
-        const std::uint32_t miniStart = U32(directory_, 0x74);
-        const qint64 miniSize = U32(directory_, 0x78);
-        if (miniStart != kEndOfChain && miniSize > 0 &&
-            !Chain(miniStart, miniSize, &miniStream_, why)) {
-            return false;
-        }
-        QByteArray miniFat;
-        const std::uint32_t miniFatStart = U32(file_, 0x3C);
-        if (miniFatStart < kMaxRegularSector && !Chain(miniFatStart, -1, &miniFat, why)) {
-            return false;
-        }
-        for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4) {
-            miniFat_.push_back(U32(miniFat, i));
-        }
-        return true;
-    }
-
-    // The stream of that name (case ignored) in any storage into `*out`.  False when there is
-    // none (`*why` empty) or it cannot be read whole (`*why` says why).
-    bool Stream(const QString& name, QByteArray* out, QString* why) const {
-        for (qsizetype e = 0; e + 128 <= directory_.size(); e += 128) {
-            const int type = static_cast<unsigned char>(directory_.at(e + 0x42));
-            const int nameBytes = U16(directory_, e + 0x40);
-            if (type != 2 || nameBytes < 2 || nameBytes > 64) {
-                continue;
-            }
-            QString entry;
-            for (int i = 0; i + 1 < nameBytes / 2; ++i) {
-                entry += QChar(static_cast<char16_t>(U16(directory_, e + 2 * i)));
-            }
-            if (entry.compare(name, Qt::CaseInsensitive) != 0) {
-                continue;
-            }
-            const std::uint32_t start = U32(directory_, e + 0x74);
-            const qint64 size = U32(directory_, e + 0x78);
-            if (size < static_cast<qint64>(miniCutoff_)) {
-                return MiniChain(start, size, out, why);
-            }
-            return Chain(start, size, out, why);
-        }
-        return false;
-    }
-
-private:
-    qsizetype Offset(std::uint32_t sector) const {
-        if (static_cast<qsizetype>(sector) >= sectorCount_) {
-            return -1;
-        }
-        return (static_cast<qsizetype>(sector) + 1) * sectorSize_;
-    }
-
-    // The sectors of a chain joined into `*out`, cut to `size` (the whole chain when `size` is
-    // -1).  False when the chain leaves the file, loops or ends before `size` bytes.
-    bool Chain(std::uint32_t sector, qint64 size, QByteArray* out, QString* why) const {
-        out->clear();
-        if (size > file_.size()) {
-            *why = QStringLiteral("复合文件的流声称的大小超出文件");
-            return false;
-        }
-        // room for the whole stream and its last sector at once: grown a sector at a time, its
-        // buffer would be copied as it grows, holding it twice
-        out->reserve(static_cast<qsizetype>(std::max<qint64>(size, 0)) + sectorSize_);
-        std::vector<bool> seen(static_cast<size_t>(sectorCount_));
-        while (sector < kMaxRegularSector) {
-            const qsizetype at = Offset(sector);
-            if (at < 0 || seen[sector]) {
-                *why = QStringLiteral("复合文件的扇区链无效");
-                return false;
-            }
-            seen[sector] = true;
-            out->append(file_.mid(at, sectorSize_));
-            if (size >= 0 && out->size() >= size) {
-                break;
-            }
-            sector = sector < fat_.size() ? fat_[sector] : kEndOfChain;
-        }
-        if (size >= 0) {
-            if (out->size() < size) {
-                *why = QStringLiteral("复合文件的流不完整");
-                return false;
-            }
-            out->truncate(static_cast<qsizetype>(size));
-        }
-        return true;
-    }
-
-    bool MiniChain(std::uint32_t sector, qint64 size, QByteArray* out, QString* why) const {
-        out->clear();
-        const qsizetype miniSectors = miniStream_.size() / 64;
-        std::vector<bool> seen(static_cast<size_t>(miniSectors));
-        while (out->size() < size) {
-            if (sector >= kMaxRegularSector || static_cast<qsizetype>(sector) >= miniSectors ||
-                seen[sector]) {
-                *why = QStringLiteral("复合文件的小扇区链无效");
-                return false;
-            }
-            seen[sector] = true;
-            out->append(miniStream_.mid(static_cast<qsizetype>(sector) * 64, 64));
-            sector = sector < miniFat_.size() ? miniFat_[sector] : kEndOfChain;
-        }
-        out->truncate(static_cast<qsizetype>(size));
-        return true;
-    }
-
-    QByteArray file_;
-    qsizetype sectorSize_ = 512;
-    qsizetype sectorCount_ = 0;
-    std::uint32_t miniCutoff_ = 4096;
-    std::vector<std::uint32_t> fat_;
-    std::vector<std::uint32_t> miniFat_;
-    QByteArray directory_;
-    QByteArray miniStream_;
-};
-
 // ---- records of the workbook stream
 
 struct Record {
@@ -257,6 +52,7 @@ public:
     explicit RecordReader(const QByteArray& stream) : stream_(stream) {}
 
     void Seek(qsizetype at) { at_ = at; }
+    qsizetype At() const { return at_; }
     bool AtEnd() const { return at_ >= stream_.size(); }
     // The next record; false at the end of the stream or when the record runs past it
     // (Damaged then tells which).
@@ -276,17 +72,20 @@ public:
         return true;
     }
     bool Damaged() const { return damaged_; }
-    // The CONTINUE records that follow, taken; their data in `*parts`, views into the stream
-    // (a table of shared strings goes on over as many records as it needs, and is not copied).
-    void TakeContinues(std::vector<QByteArrayView>* parts) {
+    // The CONTINUE records that follow, taken: the stream's bytes they take, their headers
+    // included, which Pieces walks a record at a time (a table of shared strings goes on over as
+    // many records as it needs).  Nothing is kept of them but where they lie: a file may hold
+    // millions of them, empty.
+    QByteArrayView TakeContinues() {
+        const qsizetype from = at_;
         while (at_ + 4 <= stream_.size() && U16(stream_, at_) == 0x003C) {
             const int length = U16(stream_, at_ + 2);
             if (at_ + 4 + length > stream_.size()) {
-                return;  // Next reports it
+                break;  // Next reports it
             }
-            parts->push_back(QByteArrayView(stream_).sliced(at_ + 4, length));
             at_ += 4 + length;
         }
+        return QByteArrayView(stream_).sliced(from, at_ - from);
     }
 
 private:
@@ -299,14 +98,16 @@ private:
 // one record into the next, and the characters of a text go on after a new option byte.
 class Pieces {
 public:
-    Pieces(QByteArrayView first, std::vector<QByteArrayView> more, qsizetype at)
-        : first_(first), more_(std::move(more)), at_(at) {}
+    // `first`: the record's data, read from `at`; `continues`: the CONTINUE records after it,
+    // as RecordReader::TakeContinues gives them.
+    Pieces(QByteArrayView first, QByteArrayView continues, qsizetype at)
+        : current_(first), continues_(continues), at_(at) {}
 
     bool Byte(std::uint8_t* v) {
         if (!Ready()) {
             return false;
         }
-        *v = static_cast<std::uint8_t>(Current().at(at_++));
+        *v = static_cast<std::uint8_t>(current_.at(at_++));
         return true;
     }
     bool U16(std::uint16_t* v) {
@@ -330,7 +131,7 @@ public:
             if (!Ready()) {
                 return false;
             }
-            const auto here = static_cast<std::uint64_t>(Current().size() - at_);
+            const auto here = static_cast<std::uint64_t>(current_.size() - at_);
             const std::uint64_t step = std::min(n, here);
             at_ += static_cast<qsizetype>(step);
             n -= step;
@@ -343,12 +144,10 @@ public:
         out->reserve(out->size() + std::min(count, 8224));
         bool wide = flags & 0x01;
         for (int i = 0; i < count; ++i) {
-            if (at_ >= Current().size()) {
-                if (piece_ >= more_.size()) {
+            if (at_ >= current_.size()) {
+                if (!NextPiece()) {
                     return false;
                 }
-                ++piece_;
-                at_ = 0;
                 std::uint8_t again = 0;
                 if (!Byte(&again)) {
                     return false;
@@ -372,21 +171,30 @@ public:
         return true;
     }
     bool AtEnd() {
-        while (piece_ < more_.size() && at_ >= Current().size()) {
-            ++piece_;
-            at_ = 0;
+        while (at_ >= current_.size() && NextPiece()) {
         }
-        return at_ >= Current().size();
+        return at_ >= current_.size();
     }
 
 private:
-    QByteArrayView Current() const { return piece_ == 0 ? first_ : more_[piece_ - 1]; }
     // Moves over ended records to a byte; false at the end of the data.
     bool Ready() { return !AtEnd(); }
+    // Moves to the data of the next CONTINUE record; false when there is none.  Each was
+    // checked against the stream when it was taken.
+    bool NextPiece() {
+        if (next_ + 4 > continues_.size()) {
+            return false;
+        }
+        const qsizetype length = Biff::U16(continues_, next_ + 2);
+        current_ = continues_.sliced(next_ + 4, length);
+        next_ += 4 + length;
+        at_ = 0;
+        return true;
+    }
 
-    QByteArrayView first_;
-    std::vector<QByteArrayView> more_;
-    size_t piece_ = 0;
+    QByteArrayView current_;
+    QByteArrayView continues_;
+    qsizetype next_ = 0;  // where the next CONTINUE record begins in `continues_`
     qsizetype at_ = 0;
 };
 
@@ -450,8 +258,10 @@ double RkNumber(std::uint32_t rk) {
 
 class WorkbookStream {
 public:
-    WorkbookStream(const QByteArray& stream, std::vector<StoredSheet>* sheets, TextStore* shared)
-        : stream_(stream), sheets_(sheets), shared_(shared) {}
+    // The sheets' stores into `*sheets`, and the store of each sheet into `*storeOf`.
+    WorkbookStream(const QByteArray& stream, std::vector<StoredSheet>* sheets,
+                   std::vector<std::uint32_t>* storeOf, TextStore* shared)
+        : stream_(stream), sheets_(sheets), storeOf_(storeOf), shared_(shared) {}
 
     QStringList names;
     bool date1904 = false;
@@ -479,7 +289,7 @@ public:
             notWorkbook = true;
             return false;
         }
-        std::vector<std::pair<std::uint32_t, bool>> sheetStarts;  // (offset, worksheet)
+        std::vector<SheetStart> sheetStarts;
         for (;;) {
             if (!in.Next(&r)) {
                 return Damage(QStringLiteral("工作簿的记录不完整"));
@@ -487,7 +297,6 @@ public:
             if (r.type == 0x000A) {
                 break;
             }
-            std::vector<QByteArrayView> more;
             switch (r.type) {
                 case 0x002F:  // FILEPASS
                     protectedByPassword = true;
@@ -510,12 +319,12 @@ public:
                     }
                     break;
                 case 0x041E: {  // FORMAT
-                    in.TakeContinues(&more);
+                    const QByteArrayView more = in.TakeContinues();
                     QString code;
                     const int id = U16(r.data, 0);
                     bool ok = false;
                     if (biff8_) {
-                        Pieces p(r.data, std::move(more), 2);
+                        Pieces p(r.data, more, 2);
                         ok = Biff8Text(p, false, &code);
                     } else {
                         ok = r.data.size() >= 3 &&
@@ -556,15 +365,14 @@ public:
                         return BeyondBudget(QString());
                     }
                     names << name;
-                    sheetStarts.emplace_back(U32(r.data, 0), r.data.at(5) == 0);
+                    sheetStarts.push_back({U32(r.data, 0), r.data.at(5) == 0});
                     break;
                 }
                 case 0x00FC:  // SST
                     if (!biff8_) {
                         break;
                     }
-                    in.TakeContinues(&more);
-                    if (!ReadSharedStrings(r.data, std::move(more))) {
+                    if (!ReadSharedStrings(r.data, in.TakeContinues())) {
                         return false;
                     }
                     break;
@@ -576,25 +384,99 @@ public:
             notWorkbook = true;
             return false;
         }
-        sheets_->resize(static_cast<size_t>(names.size()));
-        for (size_t s = 0; s < sheetStarts.size(); ++s) {
-            // a chart or macro sheet holds no cells: it reads as an empty sheet
-            damagedSheet = static_cast<int>(s);
-            if (sheetStarts[s].second && !ReadSheet(sheetStarts[s].first, &(*sheets_)[s])) {
-                return false;
-            }
-            if (!(*sheets_)[s].Finish(budget_)) {
-                return BeyondBudget(QString());
-            }
-        }
-        damagedSheet = -1;
-        return true;
+        return ReadSheets(sheetStarts, in.At());
     }
 
 private:
     static constexpr size_t kMaxFormats = 1000000;
     // a number format's number is 16 bits
     static constexpr size_t kFormatNumbers = 65536;
+
+    // Where a sheet begins, as its BOUNDSHEET record says, and whether it is a worksheet (a
+    // chart or macro sheet holds no cells: it reads as an empty sheet).
+    struct SheetStart {
+        std::uint32_t offset;
+        bool worksheet;
+    };
+
+    // Reads the sheets, each from where it begins, the globals ending at `globalsEnd`.  Every
+    // record of the stream is read once at most: worksheets that begin at one place share what
+    // is read there (as a spreadsheet program shows them: alike), and a worksheet's records end
+    // before the next sheet begins, so that no record belongs to two sheets; a sheet beginning
+    // within the globals or within another sheet's records is refused as damaged.
+    bool ReadSheets(const std::vector<SheetStart>& starts, qsizetype globalsEnd) {
+        std::vector<size_t> order(starts.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        // sheets of one place in the workbook's order, the first named for what is found there
+        std::stable_sort(order.begin(), order.end(), [&starts](size_t a, size_t b) {
+            return starts[a].offset < starts[b].offset;
+        });
+        // the worksheets of each place get a store of their own, the other sheets one between
+        // them, before any is read, so that none moves while it is filled
+        struct Place {
+            size_t first;  // into `order`: the sheets beginning there, up to the next place
+            size_t next;
+            std::uint32_t store;
+        };
+        std::vector<Place> places;
+        std::uint32_t stores = 0;
+        std::uint32_t empty = 0;  // the store of every chart and macro sheet, once there is one
+        bool hasEmpty = false;
+        storeOf_->assign(starts.size(), 0);
+        for (size_t k = 0; k < order.size();) {
+            size_t next = k;
+            bool worksheet = false;
+            while (next < order.size() && starts[order[next]].offset == starts[order[k]].offset) {
+                worksheet = worksheet || starts[order[next]].worksheet;
+                ++next;
+            }
+            if (worksheet) {
+                places.push_back({k, next, stores++});
+            }
+            for (size_t i = k; i < next; ++i) {
+                const size_t s = order[i];
+                if (starts[s].worksheet) {
+                    (*storeOf_)[s] = places.back().store;
+                    continue;
+                }
+                if (!hasEmpty) {
+                    empty = stores++;
+                    hasEmpty = true;
+                }
+                (*storeOf_)[s] = empty;
+            }
+            k = next;
+        }
+        sheets_->resize(stores);
+        for (const Place& place : places) {
+            // the first worksheet of the place is the one named
+            size_t named = place.first;
+            while (!starts[order[named]].worksheet) {
+                ++named;
+            }
+            damagedSheet = static_cast<int>(order[named]);
+            const std::uint32_t offset = starts[order[place.first]].offset;
+            if (static_cast<qsizetype>(offset) < globalsEnd) {
+                return Damage(QStringLiteral("工作表的起始位置无效"));
+            }
+            const bool last = place.next == order.size();
+            const qsizetype end = last ? stream_.size() : starts[order[place.next]].offset;
+            const QString after =
+                last ? QString() : names.at(static_cast<qsizetype>(order[place.next]));
+            StoredSheet& sheet = (*sheets_)[place.store];
+            if (!ReadSheet(offset, last ? nullptr : &after, end, &sheet)) {
+                return false;
+            }
+            if (!sheet.Finish(budget_)) {
+                return BeyondBudget(QString());
+            }
+        }
+        damagedSheet = -1;
+        if (hasEmpty && !(*sheets_)[empty].Finish(budget_)) {
+            return BeyondBudget(QString());
+        }
+        return true;
+    }
 
     bool Damage(const QString& why) {
         damage = why;
@@ -608,8 +490,8 @@ private:
         return false;
     }
 
-    bool ReadSharedStrings(const QByteArray& data, std::vector<QByteArrayView> more) {
-        Pieces p(data, std::move(more), 8);
+    bool ReadSharedStrings(const QByteArray& data, QByteArrayView more) {
+        Pieces p(data, more, 8);
         const std::uint32_t count = U32(data, 4);  // the unique strings it claims
         QString text;
         for (std::uint32_t i = 0; i < count && !p.AtEnd(); ++i) {
@@ -710,7 +592,10 @@ private:
 
     bool TooShort() { return Damage(QStringLiteral("单元格记录过短")); }
 
-    bool ReadSheet(std::uint32_t offset, StoredSheet* sheet) {
+    // Reads the worksheet beginning at `offset` into `*sheet`, its records ending (with its EOF)
+    // by `end`, where the sheet `next` begins (at the end of the stream when `next` is null: a
+    // last sheet without its EOF reads to there).
+    bool ReadSheet(std::uint32_t offset, const QString* next, qsizetype end, StoredSheet* sheet) {
         RecordReader in(stream_);
         in.Seek(static_cast<qsizetype>(offset));
         Record r;
@@ -721,6 +606,9 @@ private:
         int nested = 0;  // inside a chart embedded in the sheet
         PendingText pending;
         for (;;) {
+            if (next && in.At() >= end) {
+                return Damage(QStringLiteral("它的记录与工作表“%1”的记录重叠").arg(*next));
+            }
             if (!in.Next(&r)) {
                 if (in.Damaged()) {
                     return Damage(QStringLiteral("工作表的记录不完整"));
@@ -877,8 +765,7 @@ private:
     // STRING: the text result of the formula before it (ignored when no formula awaits one).
     bool FormulaTextRecord(RecordReader& in, const Record& r, StoredSheet* sheet,
                            PendingText* pending) {
-        std::vector<QByteArrayView> more;
-        in.TakeContinues(&more);
+        const QByteArrayView more = in.TakeContinues();
         if (!pending->awaiting) {
             return true;
         }
@@ -886,7 +773,7 @@ private:
         QString text;
         bool ok = false;
         if (biff8_) {
-            Pieces p(r.data, std::move(more), 0);
+            Pieces p(r.data, more, 0);
             ok = Biff8Text(p, false, &text);
         } else {
             ok = r.data.size() >= 2 && Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
@@ -900,6 +787,7 @@ private:
 
     const QByteArray& stream_;
     std::vector<StoredSheet>* sheets_;
+    std::vector<std::uint32_t>* storeOf_;
     TextStore* shared_;
     bool biff8_ = true;
     int codePage_ = 1252;
@@ -922,6 +810,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
     const QString path = file.fileName();
     names_.clear();
     sheets_.clear();
+    storeOf_.clear();
     shared_ = {};
     date1904_ = false;
     auto fail = [&](const WorkbookError& why) {
@@ -930,6 +819,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
         }
         names_.clear();
         sheets_.clear();
+        storeOf_.clear();
         shared_ = {};
         return false;
     };
@@ -968,7 +858,7 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
             return damaged(why);
         }
     }
-    WorkbookStream workbook(stream, &sheets_, &shared_);
+    WorkbookStream workbook(stream, &sheets_, &storeOf_, &shared_);
     if (!workbook.Read()) {
         if (workbook.protectedByPassword) {
             return failWith(QStringLiteral("工作簿设有密码，无法读取"));
@@ -997,17 +887,17 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
 }
 
 CellRange XlsFile::UsedRange(int sheet) const {
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+    if (sheet < 0 || sheet >= static_cast<int>(storeOf_.size())) {
         return {};
     }
-    return sheets_[static_cast<size_t>(sheet)].used;
+    return sheets_[storeOf_[static_cast<size_t>(sheet)]].used;
 }
 
 QString XlsFile::CellText(int sheet, int row, int col) const {
-    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+    if (sheet < 0 || sheet >= static_cast<int>(storeOf_.size())) {
         return {};
     }
-    return sheets_[static_cast<size_t>(sheet)].CellText(row, col, shared_, date1904_);
+    return sheets_[storeOf_[static_cast<size_t>(sheet)]].CellText(row, col, shared_, date1904_);
 }
 
 }  // namespace Xlsx

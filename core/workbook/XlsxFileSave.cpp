@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/base/FileWrites.h"
 #include "core/workbook/PartText.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/WorkbookReader.h"
@@ -722,11 +723,14 @@ bool XlsxFile::WriteFile(const QString& path, const QByteArray& result, QString*
         return false;
     }
     QFile file(temp.Path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(result) != result.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, file.errorString()));
     }
+    const int failed = WriteAll(file.handle(), result);
     file.close();
+    if (failed != 0) {
+        return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, WriteFailure(failed)));
+    }
     if (!temp.Commit(error)) {
         return false;
     }

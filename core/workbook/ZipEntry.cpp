@@ -67,39 +67,62 @@ QString Exceeds(const QString& name, std::uint64_t measured, std::uint64_t budge
 // comment, whose lengths it gives.
 constexpr qint64 kDirectoryRecord = 46;
 
-// The entries of the central directory at `offset` of `file`, `size` bytes of it, walked as
-// the zip library reads them, one record after another while the directory has bytes left;
-// counted up to `most` + 1 and no further.  A record that is not one ends the walk: the zip
-// library refuses the directory there.
-std::uint64_t EntriesWalked(QIODevice& file, std::uint64_t offset, std::uint64_t size,
-                            std::uint64_t most) {
-    const auto fileSize = static_cast<std::uint64_t>(file.size());
-    if (offset > fileSize) {
-        return 0;
+// A central directory as an end record describes it.
+struct Directory {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool zip64 = false;           // described by a zip64 end record
+    std::uint64_t endRecord = 0;  // where the end record lies: the directory ends before it
+};
+
+// What walking a directory found.
+struct Walked {
+    std::uint64_t entries = 0;  // up to one beyond the limit
+    bool read = false;          // the zip library reads it: it begins with an entry's record
+    bool sound = false;         // its records fill it exactly
+};
+
+// The records of `directory` in `file`, walked as the zip library walks them, one after another
+// for as long as the directory has bytes left, up to one beyond `most`.  The zip library takes
+// a record running past the directory's end as the last one short of it (its count of the bytes
+// left wraps round) and reads on past the directory, over whatever records follow; here such a
+// directory is not sound.  One whose first record is none, or that would end past its end
+// record, the zip library passes over by itself, before reading any of it; one whose records
+// fill it but are more or fewer than its record counts it refuses once it has read them, as
+// many as the walk allowed.
+Walked WalkDirectory(QIODevice& file, const Directory& directory, std::uint64_t most) {
+    Walked walked;
+    const std::uint64_t size = directory.size;
+    if (directory.offset > directory.endRecord || size > directory.endRecord - directory.offset) {
+        return walked;
     }
-    size = std::min(size, fileSize - offset);
-    std::uint64_t count = 0;
-    std::uint64_t at = 0;
+    const QByteArray signature("PK\x01\x02", 4);
     char record[kDirectoryRecord];
-    while (count <= most && size - at >= kDirectoryRecord) {
-        if (!file.seek(static_cast<qint64>(offset + at)) ||
+    std::uint64_t at = 0;
+    while (at < size && walked.entries <= most) {
+        if (!file.seek(static_cast<qint64>(directory.offset + at)) ||
             file.read(record, kDirectoryRecord) != kDirectoryRecord ||
-            QByteArray(record, 4) != QByteArray("PK\x01\x02", 4)) {
-            break;
+            QByteArray(record, 4) != signature) {
+            return walked;  // a record missing where the directory has bytes left
         }
-        ++count;
+        walked.read = true;
+        ++walked.entries;
         at += kDirectoryRecord + LittleEndian(record + 28, 2) + LittleEndian(record + 30, 2) +
               LittleEndian(record + 32, 2);
-        if (at >= size) {
-            break;
-        }
     }
-    return count;
+    walked.sound = at == size;
+    return walked;
 }
 
-// Why the package in `file` (open, and able to seek) is not opened: its central directory holds
-// more entries than kMaxPackageEntries (OpenPackageFile).  Empty when it holds no more.
-QString TooManyEntries(QIODevice& file) {
+// A package whose central directory is not what its end record says.
+QString DamagedDirectory() {
+    return QStringLiteral("工作簿已损坏：文件的部件目录不完整，或与其所记的大小、部件个数不符");
+}
+
+// Why the package in `file` (open, and able to seek) is not opened: the central directory that
+// one of its end records describes holds more entries than kMaxPackageEntries, or is not what
+// the record says (OpenPackageFile).  Empty when every such directory is sound and within it.
+QString DirectoryRefusal(QIODevice& file) {
     const qint64 size = file.size();
     const qint64 from = std::max<qint64>(0, size - kSearched);
     if (!file.seek(from)) {
@@ -108,47 +131,54 @@ QString TooManyEntries(QIODevice& file) {
     const QByteArray tail = file.read(size - from);
     const QByteArray endSignature("PK\x05\x06", 4);
     std::uint64_t claimed = 0;  // the most entries a record claims
-    // where a directory lies and how many bytes it takes, as a record says
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> directories;
+    std::vector<Directory> directories;
     for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
          at = tail.indexOf(endSignature, at + 1)) {
         const char* end = tail.constData() + at;
         // the entries on this disk and in all; 0xFFFF in either says "see the zip64 end record"
         // where one stands before it
         const std::uint64_t counts[] = {LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)};
-        directories.emplace_back(LittleEndian(end + 16, 4), LittleEndian(end + 12, 4));
-        bool zip64 = false;
+        Directory directory;
+        directory.offset = LittleEndian(end + 16, 4);
+        directory.size = LittleEndian(end + 12, 4);
+        directory.endRecord = static_cast<std::uint64_t>(from + at);
         if (at >= kLocator && tail.mid(at - kLocator, 4) == QByteArray("PK\x06\x07", 4)) {
-            // a zip64 locator stands before it: the zip64 end record it points to counts
+            // a zip64 locator stands before it: the zip library reads the directory the zip64
+            // end record it points to describes
             const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
             char zip64End[kZip64EndRecord];
             if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
                 file.seek(static_cast<qint64>(record)) &&
                 file.read(zip64End, kZip64EndRecord) == kZip64EndRecord &&
                 QByteArray(zip64End, 4) == QByteArray("PK\x06\x06", 4)) {
-                zip64 = true;
+                directory.zip64 = true;
                 claimed = std::max(
                     {claimed, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
-                directories.emplace_back(LittleEndian(zip64End + 48, 8),
-                                         LittleEndian(zip64End + 40, 8));
+                directory.offset = LittleEndian(zip64End + 48, 8);
+                directory.size = LittleEndian(zip64End + 40, 8);
             }
         }
         for (const std::uint64_t count : counts) {
-            if (!zip64 || count != 0xFFFF) {
+            if (!directory.zip64 || count != 0xFFFF) {
                 claimed = std::max(claimed, count);
             }
         }
+        directories.push_back(directory);
     }
     if (claimed > kMaxPackageEntries) {
         return QStringLiteral("工作簿过大：文件列出 %1 个部件，超过 %2 个")
             .arg(claimed)
             .arg(kMaxPackageEntries);
     }
-    // whatever the records claim, the zip library reads every entry the directory holds
-    for (const auto& [offset, bytes] : directories) {
-        if (bytes / kDirectoryRecord > kMaxPackageEntries &&
-            EntriesWalked(file, offset, bytes, kMaxPackageEntries) > kMaxPackageEntries) {
+    // whatever the records claim, the zip library reads every entry the directory holds, and
+    // past it when a record runs past its end
+    for (const Directory& directory : directories) {
+        const Walked walked = WalkDirectory(file, directory, kMaxPackageEntries);
+        if (walked.entries > kMaxPackageEntries) {
             return QStringLiteral("工作簿过大：文件列出的部件超过 %1 个").arg(kMaxPackageEntries);
+        }
+        if (walked.read && !walked.sound) {
+            return DamagedDirectory();
         }
     }
     return {};
@@ -236,9 +266,9 @@ QString OpenPackageFile(QFile& file) {
             return unopened;
         }
     }
-    const QString tooMany = TooManyEntries(file);
-    if (!tooMany.isEmpty()) {
-        return tooMany;
+    const QString refused = DirectoryRefusal(file);
+    if (!refused.isEmpty()) {
+        return refused;
     }
     (void)file.seek(0);  // the rest is read from the start
     return {};
@@ -252,9 +282,14 @@ zip_t* OpenPackage(zip_source_t* source, QString* why) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    // an end record was found, and what it describes is not there
+    const bool inconsistent = zip_error_code_zip(&error) == ZIP_ER_INCONS;
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(source);
+        if (inconsistent) {
+            *why = DamagedDirectory();
+        }
         return nullptr;
     }
     // the library indexes the first of two entries of one name and passes the other over

@@ -30,21 +30,25 @@ QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* na
 // Opens the package file `file` (its name set; or already open, as OpenWorkbookFile opens it)
 // to read it: empty, or why it is not read: it cannot be (OpenWorkbookFile), or the central
 // directory that an end record of its last 64 KiB describes (the zip64 end record it points to
-// included) holds more than kMaxPackageEntries entries.  Every such record counts, as the zip
-// library tries each.  The entries are counted as the zip library will index them: by the
-// counts the records claim, and by the directory itself, whatever they claim (the zip library
-// reads entries for as long as the directory has bytes, so a count written modulo 65,536, as
-// some zip programs write more entries without zip64 records, hides none).  A directory entry
-// takes at least 46 bytes: when its size allows more entries than the limit, its entries are
-// walked, a record at a time, up to one beyond the limit.  All this is read before anything
-// else of the file, so that neither the file nor an index of its entries is taken in first.
-// Both readers of a package open it here, and read the one file opened (OpenPackage).
+// in its stead) holds more than kMaxPackageEntries entries, or is not what the record says.
+// Every such record counts, as the zip library tries each.  The entries are counted as the zip
+// library will index them: by the counts the records claim, and by the directory itself,
+// whatever they claim (the zip library reads entries for as long as the directory has bytes,
+// so a count written modulo 65,536, as some zip programs write more entries without zip64
+// records, hides none).  The directory's records are walked, a record at a time, up to one
+// beyond the limit, and must fill the directory exactly: the zip library reads on past a
+// directory whose last record runs past its end, over whatever follows (a file may hold
+// millions of records there), so such a file is refused as damaged.
+// All this is read before anything else of the file, so that neither the file nor an index of
+// its entries is taken in first.  Both readers of a package open it here, and read the one
+// file opened (OpenPackage).
 QString OpenPackageFile(QFile& file);
 
 // The zip library's index of the package `source` (which it takes over, also when it fails),
-// opened to be read only.  Null when it is no zip package (`*why` empty), or when two of its
-// entries have one name (`*why` names it): a reader would read one of them and a spreadsheet
-// program the other, and a save would write both back.  Both readers open a package here.
+// opened to be read only.  Null when it is no zip package (`*why` empty), when its central
+// directory is not what its end record says (`*why`: damaged), or when two of its entries have
+// one name (`*why` names it): a reader would read one of them and a spreadsheet program the
+// other, and a save would write both back.  Both readers open a package here.
 zip_t* OpenPackage(zip_source_t* source, QString* why);
 
 // Why a part of XML text is not read: it holds a document type declaration (<!DOCTYPE ...>).

@@ -2,8 +2,13 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QFile>
+
+#include "core/base/FileWrites.h"
+#include "core/workbook/TempFileInFolder.h"
 
 namespace Xlsx {
 
@@ -184,7 +189,7 @@ void ZipWriter::Failed(const QString& why) {
 
 bool ZipWriter::WriteBytes(const void* data, size_t n) {
     if (std::fwrite(data, 1, n, file_) != n) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(errno));
         return false;
     }
     return true;
@@ -313,8 +318,9 @@ bool ZipWriter::Write(std::string_view data) {
     if (!inEntry_ || !Ok()) {
         return false;
     }
+    errno = 0;  // zlib's own failures set none
     if (!deflater_.Write(data)) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(errno));
         return false;
     }
     return true;
@@ -324,8 +330,9 @@ bool ZipWriter::AppendSegment(DeflateSegment& segment) {
     if (!inEntry_ || !Ok()) {
         return false;
     }
+    errno = 0;
     if (!segment.Ok() || !deflater_.SyncFlushAndReset()) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(errno));
         return false;
     }
     std::FILE* in = segment.File();
@@ -359,8 +366,9 @@ bool ZipWriter::EndEntry() {
     if (!Ok()) {
         return false;
     }
+    errno = 0;
     if (!deflater_.Finish()) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(errno));
         return false;
     }
     Entry& e = entry_;
@@ -376,7 +384,7 @@ bool ZipWriter::EndEntry() {
     PutSums(fields, e.crc, e.packed, e.size);
     if (end < 0 || std::fseek(file_, static_cast<long>(e.offset + 14), SEEK_SET) != 0 ||
         !WriteBytes(fields.constData(), 12) || std::fseek(file_, end, SEEK_SET) != 0) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(errno));
         return false;
     }
     return AddDirectoryRecord();
@@ -398,7 +406,7 @@ bool ZipWriter::AddDirectoryRecord() {
     dir += e.name;
     if (std::fwrite(dir.constData(), 1, static_cast<size_t>(dir.size()), dir_) !=
         static_cast<size_t>(dir.size())) {
-        Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+        Failed(QStringLiteral("写入临时文件失败：") + WriteFailure(errno));
         return false;
     }
     dirBytes_ += static_cast<std::uint64_t>(dir.size());
@@ -473,11 +481,12 @@ bool ZipWriter::Close(QString* error) {
         WriteBytes(end.constData(), static_cast<size_t>(end.size()));
     }
     const bool closed = std::fclose(file_) == 0;
+    const int code = errno;
     file_ = nullptr;
     std::fclose(dir_);
     dir_ = nullptr;
     if (!closed) {
-        Failed(QStringLiteral("写入失败（磁盘已满？）"));
+        Failed(WriteFailure(code));
     }
     if (!Ok()) {
         if (error) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "core/base/FileWrites.h"
 #include "core/db/DbRowReader.h"
 #include "core/workbook/NewWorkbook.h"
 #include "exchange/sheets/KmListSheet.h"
@@ -715,9 +716,9 @@ ReportCopies ExportBb(const QString& reportDir, qint64 setId, int year, int mont
             out.failed << name + QStringLiteral("（目标文件夹中已有同名文件）");
             continue;
         }
-        QFile file(from);
-        if (!file.copy(to)) {
-            out.failed << name + QStringLiteral("（") + file.errorString() + QStringLiteral("）");
+        QString why;
+        if (!CopyToNewFile(from, to, &why)) {
+            out.failed << name + QStringLiteral("（") + why + QStringLiteral("）");
             continue;
         }
         out.copied << name;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "core/base/FileWrites.h"
 #include "reports/periodend/MonthReport.h"
 
 namespace {
@@ -116,30 +117,28 @@ PlaceOutcome CopyWithoutReplacing(const QString& source, const QString& target, 
     if (QFileInfo::exists(target)) {
         return PlaceOutcome::Exists;
     }
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(source).isFile()) {
         SetError(error, QStringLiteral("无法读取 ") + source);
         return PlaceOutcome::Failed;
     }
     const QFileInfo targetInfo(target);
     QTemporaryFile temp(targetInfo.dir().filePath(QStringLiteral(".tavrix-add-XXXXXX")));
     if (!temp.open()) {
-        SetError(error, QStringLiteral("无法写入 ") + targetInfo.absolutePath());
+        SetError(error, QStringLiteral("无法写入 ") + targetInfo.absolutePath() +
+                            QStringLiteral("：") + temp.errorString());
         return PlaceOutcome::Failed;
     }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFile::NoError) {
-            SetError(error, QStringLiteral("无法读取 ") + source);
-            return PlaceOutcome::Failed;
-        }
-        if (temp.write(chunk) != chunk.size()) {
-            SetError(error, QStringLiteral("无法写入 ") + target);
-            return PlaceOutcome::Failed;
-        }
+    QString why;
+    bool readFailed = false;
+    if (!CopyFileInto(source, temp.handle(), &why, &readFailed)) {
+        SetError(error, (readFailed ? QStringLiteral("无法读取 ") + source
+                                    : QStringLiteral("无法写入 ") + target) +
+                            QStringLiteral("：") + why);
+        return PlaceOutcome::Failed;
     }
-    if (!temp.flush() || ::fsync(temp.handle()) != 0) {
-        SetError(error, QStringLiteral("无法写入 ") + target);
+    if (::fsync(temp.handle()) != 0) {
+        SetError(error,
+                 QStringLiteral("无法写入 ") + target + QStringLiteral("：") + WriteFailure(errno));
         return PlaceOutcome::Failed;
     }
     temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

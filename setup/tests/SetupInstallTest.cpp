@@ -9,7 +9,6 @@
 
 #include <map>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,6 +29,7 @@
 #include "setup/MySetupUtils.h"
 #include "setup/SetupPayload.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/NoRoomLeft.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 
@@ -143,11 +143,13 @@ protected:
     }
 
     QByteArray Item(const QString& name) const {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
+        const ScratchDir dir;
+        QFile out(dir.Path(QStringLiteral("item")));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         QString error;
-        EXPECT_TRUE(payload_.CopyTo(name, &out, &error));
-        return out.data();
+        EXPECT_TRUE(payload_.CopyTo(name, &out, &error)) << error.toStdString();
+        out.close();
+        return TestSupport::ReadFile(out.fileName());
     }
 
     // An installation of version 3.84 made by this setup, holding books: the system database
@@ -561,25 +563,7 @@ TEST_F(SetupInstallTest, AFolderThatCannotBeMadeWritesNothing) {
     }
 }
 
-// Files may grow only to `bytes` while it lives (writes beyond fail as on a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
+using TestSupport::FileSizeLimit;
 
 TEST_F(SetupInstallTest, AFullDiskNamesTheItemsAndLeavesTheBooks) {
     MakeOldInstallationWithBooks();
@@ -589,7 +573,7 @@ TEST_F(SetupInstallTest, AFullDiskNamesTheItemsAndLeavesTheBooks) {
         MessageRecorder recorder;
         const QByteArray oldTavrix = TestSupport::ReadFile(folder_ + QStringLiteral("Tavrix"));
         {
-            FileSizeLimit limit(1 << 20);
+            FileSizeLimit limit((1 << 20) + (1 << 19));  // inside a piece of the copy
             const InstallResult result = DoInstall(Request(SetupMode::Upgrade));
             EXPECT_TRUE(result.stopped);
         }
@@ -597,6 +581,10 @@ TEST_F(SetupInstallTest, AFullDiskNamesTheItemsAndLeavesTheBooks) {
         EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("无法写入 ") + folder_ +
                                                    QStringLiteral("Tavrix，升级没有完成！\r\r")))
             << recorder.LastText().toStdString();
+        // why, as the system says it, never Qt's word for a write cut short
+        EXPECT_TRUE(recorder.LastText().contains(TestSupport::FileTooLargeText()))
+            << recorder.LastText().toStdString();
+        EXPECT_FALSE(recorder.LastText().contains(QStringLiteral("Unknown error")));
         EXPECT_EQ(Books(), books);
     }
     {
@@ -610,13 +598,15 @@ TEST_F(SetupInstallTest, AFullDiskNamesTheItemsAndLeavesTheBooks) {
         MessageRecorder recorder;
         InstallResult result;
         {
-            FileSizeLimit limit(1 << 20);
+            FileSizeLimit limit((1 << 20) + (1 << 19));  // inside a piece of the copy
             result = DoInstall(Request(SetupMode::Upgrade, &big));
         }
         EXPECT_FALSE(result.stopped);
         ASSERT_EQ(result.notDone.size(), 2);
-        EXPECT_TRUE(result.notDone.at(0).startsWith(QStringLiteral("sysdata/bbdy_zd1.xlsx：")));
-        EXPECT_TRUE(result.notDone.at(1).startsWith(QStringLiteral("sysdata/bbdy_zd51.xlsx：")));
+        EXPECT_EQ(result.notDone.at(0),
+                  QStringLiteral("sysdata/bbdy_zd1.xlsx：") + TestSupport::FileTooLargeText());
+        EXPECT_EQ(result.notDone.at(1),
+                  QStringLiteral("sysdata/bbdy_zd51.xlsx：") + TestSupport::FileTooLargeText());
         EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("sysdata/bbdy_zd1.xlsx")),
                   oldTemplate);
         EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("恭喜您！升级成功！")));

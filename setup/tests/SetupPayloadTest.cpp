@@ -5,7 +5,6 @@
 
 #include <elf.h>
 
-#include <QBuffer>
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +52,20 @@ QStringList ElfSections(const QByteArray& elf) {
     return found;
 }
 
+// The item `name` as CopyTo writes it to a file.
+bool CopyItem(const SetupPayload& payload, const QString& name, QByteArray* bytes, QString* error,
+              const SetupPayload::Progress& progress = {}) {
+    const ScratchDir dir;
+    QFile out(dir.Path(QStringLiteral("item")));
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const bool copied = payload.CopyTo(name, &out, error, progress);
+    out.close();
+    *bytes = TestSupport::ReadFile(out.fileName());
+    return copied;
+}
+
 // A program file with a payload of three items appended, as the build makes it.
 QString MakeProgram(const ScratchDir& dir) {
     const QString program = dir.WriteFile(QStringLiteral("setup"), QByteArray(5000, 'P'));
@@ -86,13 +99,12 @@ TEST(SetupPayloadTest, ItemsComeBackWholeAndInOrder) {
         {"Tavrix", QByteArray(3 << 20, 'T')}, {"空.txt", QByteArray()}, {"cw.ini", "[general]\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
+        QByteArray bytes;
         int pieces = 0;
-        ASSERT_TRUE(payload.CopyTo(QString::fromUtf8(c.name), &out, &error, [&](qint64) {
+        ASSERT_TRUE(CopyItem(payload, QString::fromUtf8(c.name), &bytes, &error, [&](qint64) {
             ++pieces;
         })) << error.toStdString();
-        EXPECT_EQ(out.data(), c.bytes);
+        EXPECT_EQ(bytes, c.bytes);
         EXPECT_EQ(pieces, c.bytes.isEmpty() ? 0 : (c.bytes.size() + (1 << 20) - 1) >> 20);
     }
 }
@@ -129,9 +141,8 @@ TEST(SetupPayloadTest, ADamagedSetupFileIsRefusedAndNeverHandsOutDamagedBytes) {
             EXPECT_TRUE(payload.Names().isEmpty());
             continue;
         }
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        EXPECT_FALSE(payload.CopyTo(QStringLiteral("Tavrix"), &out, &error));
+        QByteArray copied;
+        EXPECT_FALSE(CopyItem(payload, QStringLiteral("Tavrix"), &copied, &error));
         EXPECT_EQ(error, QStringLiteral("安装程序中的 Tavrix 已损坏"));
     }
 }
@@ -146,9 +157,9 @@ TEST(SetupPayloadTest, TheBuiltSetupProgramAndItsTavrixCarryNoDebugInformation) 
     SetupPayload payload;
     QString error;
     ASSERT_TRUE(payload.Open(program, &error)) << error.toStdString();
-    QBuffer tavrix;
-    tavrix.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(payload.CopyTo(QStringLiteral("Tavrix"), &tavrix, &error)) << error.toStdString();
+    QByteArray tavrix;
+    ASSERT_TRUE(CopyItem(payload, QStringLiteral("Tavrix"), &tavrix, &error))
+        << error.toStdString();
     const QByteArray built =
         TestSupport::ReadFile(TestSupport::BinaryDir() + QStringLiteral("/Tavrix"));
     const struct {
@@ -157,7 +168,7 @@ TEST(SetupPayloadTest, TheBuiltSetupProgramAndItsTavrixCarryNoDebugInformation) 
         QString debugFile;
     } cases[] = {
         {"setup", TestSupport::ReadFile(program), folder + QStringLiteral("setup.debug")},
-        {"Tavrix", tavrix.data(), folder + QStringLiteral("Tavrix.debug")},
+        {"Tavrix", tavrix, folder + QStringLiteral("Tavrix.debug")},
     };
     for (const auto& c : cases) {
         const QStringList sections = ElfSections(c.shipped);
@@ -177,7 +188,7 @@ TEST(SetupPayloadTest, TheBuiltSetupProgramAndItsTavrixCarryNoDebugInformation) 
         }
     }
     if (ElfSections(built).contains(QStringLiteral(".debug_info"))) {
-        EXPECT_LT(tavrix.data().size(), built.size());
+        EXPECT_LT(tavrix.size(), built.size());
     }
 }
 

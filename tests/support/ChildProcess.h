@@ -33,15 +33,22 @@ inline bool InChildTest() {
 
 // Runs this test program again with `arguments` (those that choose the one test) in a child
 // process and waits for its end within `ms`, killing it past that.  Whether it passed: it ended by
-// itself with exit code 0.  `said` gets what it wrote.
-inline bool RunThisProgramInChild(const QStringList& arguments, QByteArray* said,
-                                  int ms = kHangMs) {
+// itself with exit code 0.  `said` gets what it wrote.  With `through` (a program and its
+// arguments), the child is that program, given this test program and `arguments` after its own.
+inline bool RunThisProgramInChild(const QStringList& arguments, QByteArray* said, int ms = kHangMs,
+                                  const QStringList& through = {}) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildTestVariable), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (through.isEmpty()) {
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    } else {
+        child.start(
+            through.first(),
+            through.mid(1) + QStringList{QCoreApplication::applicationFilePath()} + arguments);
+    }
     const bool ended = child.waitForStarted(ms) && child.waitForFinished(ms);
     if (!ended) {
         child.kill();

@@ -14,6 +14,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/db/DataRootMark.h"
 #include "core/platform/ProcessList.h"
+#include "tests/support/NoRoomLeft.h"
 #include "tests/support/Waits.h"
 
 namespace {
@@ -197,6 +198,25 @@ TEST_F(BackUpCoreTest, WhatCannotBeWrittenIsNamedAndTheRestIsCopied) {
     EXPECT_EQ(TestSupport::ReadFile(target + QStringLiteral("cw.ini")), "[general]\n");
     // Nothing half-written stays behind.
     EXPECT_EQ(Files(target), (QStringList{"cw.ini", "报表"}));
+}
+
+// A file the system cuts short (here by a file size limit of 1.5 MiB, as a full disk cuts it) is
+// named with the system's reason, never Qt's "Unknown error" of a short write, and leaves no
+// part of itself behind.
+TEST_F(BackUpCoreTest, AFileCutShortSaysWhyAndLeavesNothing) {
+    dir_.WriteFile(QStringLiteral("data/cw.ini"), "[general]\n");
+    dir_.WriteFile(QStringLiteral("data/报表/a.xlsx"), QByteArray(3 << 20, 'a'));
+    const QString target = dir_.Path(QStringLiteral("databackup/"));
+    BackUpReport report;
+    {
+        TestSupport::FileSizeLimit limit((1 << 20) + (1 << 19));
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(BackUpDataRoot(target, {}, &report));
+    }
+    ASSERT_EQ(report.failures.size(), 1) << report.failures.join(u'\n').toStdString();
+    EXPECT_EQ(report.failures[0],
+              QStringLiteral("报表/a.xlsx：") + TestSupport::FileTooLargeText());
+    EXPECT_EQ(Files(target), (QStringList{"cw.ini"}));
 }
 
 TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {

@@ -2,44 +2,34 @@
 
 #include "books/voucherlist/MyScPz1.h"
 
-#include <sqlite3.h>
-
-#include <functional>
-
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include "books/BookCommands.h"
 #include "books/tests/BookWindowFixture.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/voucherlist/ScPz1Core.h"
+#include "books/voucherlist/tests/ScPz1WindowTesting.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/StringGrid.h"
-#include "core/base/WindowReadUi.h"
-#include "core/db/DbConnection.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "core/print/VoucherPrintRequest.h"
-#include "tests/support/AnotherCopy.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
@@ -80,51 +70,9 @@ public:
     QStringList calls;
 };
 
-// Another program copy holding the write lock of a set's database for itself, so that no other
-// connection can even read it (a copy committing a save, or closing the gaps of the voucher
-// numbers): a second process (vouchers_lock_holder), started here and ended by LetGo or with this
-// object, within the hang deadline.
-class LockingCopy {
-public:
-    explicit LockingCopy(const QString& db) {
-        process_.start(QStringLiteral(VOUCHERS_LOCK_HOLDER),
-                       {GetDbFullName(db), QStringLiteral("exclusive")});
-        held_ = process_.waitForStarted(TestSupport::kHangMs);
-        while (held_ && !process_.canReadLine() && process_.state() == QProcess::Running) {
-            (void)process_.waitForReadyRead(TestSupport::kHangMs);
-        }
-        held_ = held_ && process_.readLine().trimmed() == "locked";
-    }
-    ~LockingCopy() { LetGo(); }
-    LockingCopy(const LockingCopy&) = delete;
-    LockingCopy& operator=(const LockingCopy&) = delete;
-
-    bool Held() const { return held_; }
-    // The copy lets go of the lock and ends.
-    void LetGo() {
-        held_ = false;
-        if (process_.state() == QProcess::NotRunning) {
-            return;
-        }
-        process_.write("\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(TestSupport::kHangMs)) {
-            process_.kill();
-            process_.waitForFinished(TestSupport::kHangMs);
-        }
-    }
-
-private:
-    QProcess process_;
-    bool held_ = false;
-};
-
-// The texts of column `col` of the grid's lines.
-QStringList Column(const BookGridWidget* g, int col) {
-    return BookUiTest::Column(g, col);
-}
-
 }  // namespace
+
+using namespace ScPz1Testing;
 
 class MyScPz1Test : public QObject {
     Q_OBJECT
@@ -132,177 +80,11 @@ class MyScPz1Test : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    // Chooses the test set and queries the year 2023 with `months`, to the read's end.
-    static void Query(TfrmScPz1& w, const QString& m1 = QStringLiteral("0"),
-                      const QString& m2 = QStringLiteral("12")) {
-        if (w.cmbZT->currentIndex() < 0) {
-            w.cmbZT->setCurrentIndex(0);
-            w.cmbZTSelect();
-        }
-        w.edtY1->setText(QStringLiteral("2023"));
-        w.edtM1->setText(m1);
-        w.edtM2->setText(m2);
-        w.btnQueryClick();
-        QVERIFY(TestSupport::WaitReadsEnded());
-    }
-
-    // The grid row of voucher `pzh` line `xh` of `month`.
-    static int RowOf(const TfrmScPz1& w, int month, int pzh, int xh = 1) {
-        for (int r = 1; r <= w.qryPzList->RecordCount(); ++r) {
-            const DbRecord line = w.qryPzList->RecordAt(r);
-            if (line.AsInt(QStringLiteral("month")) == month &&
-                line.AsInt(QStringLiteral("pzh")) == pzh &&
-                line.AsInt(QStringLiteral("XhinPzh")) == xh) {
-                return r;
-            }
-        }
-        return -1;
-    }
-
     // A second account set "第二账套" whose database is a copy of the first, with the summary of
     // voucher 2023-04 no. 1 changed.
     void AddSecondSet() {
         QString error;
         QVERIFY2(folder_->AddSecondSet(&error), qPrintable(error));
-    }
-
-    // A point on the title of column `col`.
-    static QPoint TitlePoint(const TfrmScPz1& w, int col) {
-        return {w.DBGrid1->horizontalHeader()->sectionViewportPosition(col) + 10, 10};
-    }
-
-    // A click on the title of column `col` (pressed and released on the titles), to the end of
-    // the sort it starts.
-    static void ClickTitle(TfrmScPz1& w, int col) {
-        QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                          TitlePoint(w, col));
-        QVERIFY(TestSupport::WaitReadsEnded());
-    }
-
-    // The year 2023 of the test set as a list reads it now, sorted by `field` ascending.
-    std::unique_ptr<ScPz1::LineList> SortedList(const QString& field) const {
-        ScPz1::Conditions c;
-        c.year = QStringLiteral("2023");
-        c.month1 = QStringLiteral("0");
-        c.month2 = QStringLiteral("12");
-        auto list = std::make_unique<ScPz1::LineList>();
-        QString error;
-        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
-        if (!q || !list->Open(folder_->Db(), *q, &error) || !list->SortBy(field, false, &error)) {
-            qWarning("%s", qPrintable(error));
-        }
-        return list;
-    }
-
-    // Column `col` of that list as the grid shows it.
-    QStringList SortedColumn(int col, const QString& field) const {
-        const std::unique_ptr<ScPz1::LineList> list = SortedList(field);
-        const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(*list);
-        QStringList texts;
-        for (int r = 0; r < rows->RowCount(); ++r) {
-            (void)list->ReadBlock(r + 1);
-            texts << rows->Cell(r, col);
-        }
-        return texts;
-    }
-
-    // 1,000 lines more in the year 2023, so that the list runs over several blocks of lines.
-    void ManyLines() {
-        folder_->Exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE, zdRen) "
-            "SELECT 2023, 1 + i % 12, 1 + i % 28, 10 + i / 4, 1 + i % 4, '行' || i, '1001', "
-            "i, 0, '张三' FROM n"));
-    }
-
-    // The window shown on the year 2023 with those lines, queried.
-    void ShowManyLines(TfrmScPz1& w) {
-        ManyLines();
-        w.show();
-        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-        Query(w);
-        QCOMPARE(w.qryPzList->RecordCount(), 1037);
-    }
-
-    // The grid's lines in view (from its top row), each as the texts of columns 0 (年) and 5
-    // (摘要) joined.
-    static QStringList LinesInView(const TfrmScPz1& w) {
-        QStringList lines;
-        const int top = w.DBGrid1->TopRow();
-        const int bottom = w.DBGrid1->rowAt(w.DBGrid1->viewport()->height() - 1) + 1;
-        for (int r = top; r <= (bottom > 0 ? bottom : w.DBGrid1->RowCount() - 1); ++r) {
-            lines << w.DBGrid1->Cells(0, r) + u'|' + w.DBGrid1->Cells(5, r);
-        }
-        return lines;
-    }
-
-    // The same lines of a list of the conditions `c` read now, sorted by `field` when given.
-    QStringList LinesOf(const ScPz1::Conditions& c, int top, int count,
-                        const QString& field = QString()) const {
-        ScPz1::LineList list;
-        QString error;
-        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
-        if (!q || !list.Open(folder_->Db(), *q, &error) ||
-            (!field.isEmpty() && !list.SortBy(field, false, &error))) {
-            qWarning("%s", qPrintable(error));
-        }
-        const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(list);
-        QStringList lines;
-        for (int r = top; r < top + count && r <= list.RecordCount(); ++r) {
-            (void)list.ReadBlock(r);
-            lines << rows->Cell(r - 1, 0) + u'|' + rows->Cell(r - 1, 5);
-        }
-        return lines;
-    }
-
-    static ScPz1::Conditions Months(const char* m1, const char* m2) {
-        ScPz1::Conditions c;
-        c.year = QStringLiteral("2023");
-        c.month1 = QString::fromLatin1(m1);
-        c.month2 = QString::fromLatin1(m2);
-        return c;
-    }
-
-    // Pages down the grid by PageDown pressed and released on it until its top row lies in the
-    // block of lines from `line` (1-based) on, past the first.
-    static void PageDownTo(TfrmScPz1& w, int line) {
-        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, 5));
-        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-        for (int i = 0; i < 200 && w.DBGrid1->TopRow() < line; ++i) {
-            QTest::keyClick(w.DBGrid1, Qt::Key_PageDown);
-        }
-    }
-
-    // Shows `w` modally while `copy` holds the set's lock, does `read` (which starts a read that
-    // waits for the lock) and closes the window with Escape once a read thread waits; the copy
-    // lets go at the next turn of whatever event loop runs then.  Whether the window's loop had
-    // returned by that turn, the read still waiting, and the read then ended.
-    static bool EscapeReturnsWhileTheReadWaits(TfrmScPz1& w, LockingCopy& copy,
-                                               const std::function<void()>& read) {
-        bool waiting = false, returnedFirst = false, returned = false;
-        QTimer::singleShot(0, &w, [&] {
-            (void)QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs);
-            read();
-            waiting = QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
-                                      TestSupport::kHangMs);
-            QTest::keyClick(&w, Qt::Key_Escape);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [&] {
-                    returnedFirst = returned;
-                    copy.LetGo();
-                },
-                Qt::QueuedConnection);
-        });
-        w.exec();
-        returned = true;
-        return QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs) &&
-               TestSupport::WaitReadsEnded() && waiting && returnedFirst;
-    }
-
-    // Whether any line in view shows `text` in place of its fields.
-    static bool InViewShows(const TfrmScPz1& w, const QString& text) {
-        return LinesInView(w).join(u'\n').contains(text);
     }
 
 private Q_SLOTS:
@@ -555,311 +337,6 @@ private Q_SLOTS:
             for (int c : {3, 5, ScPz1::kColJfje, ScPz1::kColDfje}) {
                 QCOMPARE(cells[static_cast<size_t>(r)].value(c), w.DBGrid1->Cells(c, r));
             }
-        }
-    }
-
-    // A click that reads the set, on a title (the sort) or on 导出到Excel (the whole list again),
-    // while another program copy holds the set's write lock for itself (a second process, as a
-    // copy committing a save or closing the gaps of the voucher numbers): the read waits on a
-    // thread of its own while the window paints under the busy cursor, the titles and the buttons
-    // that read take no action (a second title click sorts nothing), and when the copy lets go
-    // the click ends as it would have without waiting: the list sorted by 摘要, or the workbook
-    // written in the order shown.
-    void aClickThatReadsWaitsForAnotherCopysLockWhileTheWindowPaints() {
-        for (const bool title : {true, false}) {
-            const char* what = title ? "a title click" : "导出到Excel";
-            TfrmScPz1 w;
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
-            Query(w);
-            QHeaderView* titles = w.DBGrid1->horizontalHeader();
-            BookUiTest::WorkbookDesk desk;
-            TestSupport::ScratchDir out;
-            if (!title) {
-                BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
-            }
-            w.DBGrid1->viewport()->repaint();  // the lines shown are read before the lock
-            MessageRecorder messages;
-            LockingCopy copy(folder_->Db());
-            QVERIFY2(copy.Held(), what);
-            bool waiting = false, busy = false, held = false, painted = false, waited = false;
-            QTimer::singleShot(0, &w, [&] {
-                waiting = WindowRead::ThreadsRunning() == 1;
-                busy = QApplication::overrideCursor() != nullptr &&
-                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-                held = !titles->isEnabled() && !w.btnToXls->isEnabled() &&
-                       !w.btnQuery->isEnabled() && !w.cmbZT->isEnabled();
-                painted = TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints();
-                QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
-                                  TitlePoint(w, ScPz1::kColPzh));
-                waited = WindowRead::ThreadsRunning() == 1;  // still, for the copy's lock
-                copy.LetGo();
-            });
-            if (title) {
-                QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, TitlePoint(w, 5));
-            } else {
-                QTest::mouseClick(w.btnToXls, Qt::LeftButton);
-            }
-            QVERIFY2(TestSupport::WaitReadsEnded(), what);
-            QVERIFY2(waiting, what);
-            QVERIFY2(busy, what);
-            QVERIFY2(held, what);
-            QVERIFY2(painted, what);
-            QVERIFY2(waited, what);
-            QCOMPARE(QApplication::overrideCursor(), nullptr);
-            QVERIFY(titles->isEnabled() && w.btnToXls->isEnabled() && w.btnQuery->isEnabled());
-            if (title) {
-                QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-                QCOMPARE(w.ListSort.field, QStringLiteral("zy"));
-                QCOMPARE(Column(w.DBGrid1, 5), SortedColumn(5, QStringLiteral("zy")));
-            } else {
-                QCOMPARE(messages.Texts(), QStringList{kExportDoneMsg});
-                QCOMPARE(QDir(out.Path()).entryList(QDir::Files).size(), 1);
-                QVERIFY(w.ListSort.field.isEmpty());
-            }
-        }
-    }
-
-    // A title click once another copy has changed the lines since the query sorts the lines as
-    // they are now, their count and totals with them: a line added, a line deleted, a line
-    // replaced (the count the same), a summary changed.  No click leaves the list as it was.
-    void aTitleClickAfterAnotherCopyChangedTheLinesSortsThemAsTheyAreNow() {
-        const struct {
-            const char* what;
-            const char* change;  // of another copy, once the list is shown
-        } cases[] = {
-            {"a line added",
-             "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) VALUES "
-             "(2023, 8, 1, 20, 1, '新增', '1001', 12.34, 0)"},
-            {"a line deleted",
-             "DELETE FROM pzGL WHERE id = (SELECT min(id) FROM pzGL WHERE year = 2023)"},
-            {"a line replaced",
-             "UPDATE pzGL SET id = (SELECT max(id) + 1 FROM pzGL), zy = '换过' WHERE id = "
-             "(SELECT min(id) FROM pzGL WHERE year = 2023)"},
-            {"a summary changed",
-             "UPDATE pzGL SET zy = '啊' WHERE id = (SELECT max(id) FROM pzGL WHERE year = 2023)"},
-        };
-        for (const auto& c : cases) {  // each on the lines the one before left
-            TfrmScPz1 w;
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
-            Query(w);
-            const QString totals = w.lblTotals->text();
-            MessageRecorder messages;
-            {
-                TestSupport::AnotherCopy copy(
-                    folder_->Db().toStdString(), TestSupport::kHangMs, [&c](sqlite3* db) {
-                        QVERIFY(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr) == SQLITE_OK);
-                    });
-            }
-            ClickTitle(w, 5);
-            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-            QCOMPARE(w.ListSort.field, QStringLiteral("zy"));
-            QCOMPARE(w.lblTotals->text(),
-                     ScPz1::TotalsText(SortedList(QStringLiteral("zy"))->ListTotals()));
-            QVERIFY2(c.change[0] == 'U' || w.lblTotals->text() != totals, c.what);
-            QCOMPARE(Column(w.DBGrid1, 5), SortedColumn(5, QStringLiteral("zy")));
-            QCOMPARE(Column(w.DBGrid1, 0), SortedColumn(0, QStringLiteral("zy")));
-        }
-    }
-
-    // A window closed with Escape while its title click waits for another copy's lock shows
-    // nothing afterwards: no message, the busy cursor gone, and its loop returned before the
-    // read ended.
-    void escapeWhileATitleClickWaitsClosesTheWindowAndShowsNothing() {
-        TfrmScPz1 w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
-        Query(w);
-        w.hide();
-        MessageRecorder messages;
-        LockingCopy copy(folder_->Db());
-        QVERIFY(copy.Held());
-        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] {
-            QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                              TitlePoint(w, 5));
-        }));
-        QVERIFY(!w.isVisible());
-        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QVERIFY(w.ListSort.field.isEmpty());
-    }
-
-    // While another program copy holds the set's write lock, the lines are read on a thread of
-    // their own: the window paints and a second click of 查询 starts nothing; the list is then
-    // that of a query that never waited.
-    void theWindowPaintsWhileTheQueryWaitsAndASecondClickStartsNothing() {
-        TfrmScPz1 w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
-        Query(w);
-        const QString totals = w.lblTotals->text();
-        const QStringList summaries = Column(w.DBGrid1, 5);
-        w.PageControl1->setCurrentWidget(w.TabSheet1);
-        MessageRecorder messages;
-        DbConnection writer;
-        QVERIFY(writer.Open(folder_->Db()));
-        QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        bool waiting = false, painted = false, clickedAgain = false;
-        QTimer::singleShot(0, &w, [&] {
-            waiting = !w.btnQuery->isEnabled();
-            painted = TestSupport::PaintSpy(w.Panel4).Paints();
-            QTest::mouseClick(w.btnQuery, Qt::LeftButton);
-            clickedAgain = true;
-            QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
-        });
-        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QVERIFY(clickedAgain);
-        QVERIFY(waiting);
-        QVERIFY(painted);
-        QCOMPARE(messages.Count(), 0);
-        QVERIFY(w.btnQuery->isEnabled());
-        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
-        QCOMPARE(w.lblTotals->text(), totals);
-        QCOMPARE(Column(w.DBGrid1, 5), summaries);
-    }
-
-    // Paging down (PageDown on the grid, the wheel on its rows) while another program copy, a
-    // second process, holds the set's lock for itself: the lines not yet read are read on a
-    // thread of their own while the window goes on painting and scrolling, each shown as being
-    // read (never blank as if it were data); when the copy lets go they come as they are, with
-    // nothing said.
-    void pagingWhileAnotherCopyHoldsTheLockGoesOnPainting() {
-        TfrmScPz1 w;
-        ShowManyLines(w);
-        MessageRecorder messages;
-        LockingCopy copy(folder_->Db());
-        QVERIFY(copy.Held());
-        PageDownTo(w, 300);
-        const int top = w.DBGrid1->TopRow();
-        QVERIFY2(top > 256, qPrintable(QString::number(top)));
-        // A block waits for the lock on its own thread, its lines shown as being read.
-        QVERIFY(QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
-                                TestSupport::kHangMs));
-        QCOMPARE(w.DBGrid1->Cells(5, top), ScPz1::kLineBeingRead);
-        QCOMPARE(w.DBGrid1->Cells(0, top), ScPz1::kLineBeingRead);
-        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
-        // The wheel scrolls on meanwhile.
-        const QPoint at = w.DBGrid1->viewport()->rect().center();
-        QWheelEvent wheel(at, w.DBGrid1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w.DBGrid1->viewport(), &wheel);
-        QVERIFY(w.DBGrid1->TopRow() > top);
-        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
-        QVERIFY(WindowRead::ThreadsRunning() == 1);  // still waiting
-        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-        copy.LetGo();
-        QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
-        QVERIFY(TestSupport::WaitReadsEnded());
-        const QStringList shown = LinesInView(w);
-        QCOMPARE(shown, LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size()));
-        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
-    // A window shown modally and closed with Escape while a block of its lines waits for another
-    // copy's lock: its loop returns at once, before the read ends, and nothing is said
-    // afterwards.
-    void escapeWhileLinesAreReadClosesTheWindowAndSaysNothing() {
-        TfrmScPz1 w;
-        ShowManyLines(w);
-        w.hide();
-        MessageRecorder messages;
-        LockingCopy copy(folder_->Db());
-        QVERIFY(copy.Held());
-        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] { PageDownTo(w, 300); }));
-        QVERIFY(!w.isVisible());
-        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-    }
-
-    // A block of lines that cannot be read (another program copy, a second process, holds the
-    // set's lock past the wait) is said once, in the operator's words, and its lines show that
-    // they were not read, never blank as if they were data; they are not read again as the grid
-    // paints on, but with the list's next order (a title click), when they come as they are.
-    void aBlockThatFailsIsSaidOnceAndShownAsNotRead() {
-        TfrmScPz1 w;
-        ShowManyLines(w);
-        MessageRecorder messages;
-        LockingCopy copy(folder_->Db());
-        QVERIFY(copy.Held());
-        PageDownTo(w, 300);
-        const int top = w.DBGrid1->TopRow();
-        QTRY_VERIFY_WITH_TIMEOUT(messages.Count() > 0, TestSupport::kHangMs);
-        copy.LetGo();
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QCOMPARE(messages.Count(), 1);
-        QVERIFY2(messages.LastText().startsWith(
-                     QStringLiteral("凭证一览表有一部分行没有读出来！\n\n原因：")),
-                 qPrintable(messages.LastText()));
-        QVERIFY(InViewShows(w, ScPz1::kLineNotRead));
-        QCOMPARE(w.DBGrid1->TopRow(), top);
-        for (const QString& line : LinesInView(w)) {
-            QVERIFY2(!line.startsWith(u'|') && !line.endsWith(u'|'), qPrintable(line));
-        }
-        // Painted again, scrolled away and back: read no more, said no more.
-        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
-        QTest::keyClick(w.DBGrid1, Qt::Key_PageUp);
-        QTest::keyClick(w.DBGrid1, Qt::Key_PageDown);
-        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QCOMPARE(messages.Count(), 1);
-        QVERIFY(InViewShows(w, ScPz1::kLineNotRead));
-        // A title click reads them again, in its order.
-        ClickTitle(w, 5);
-        PageDownTo(w, 300);
-        QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
-        const QStringList shown = LinesInView(w);
-        QCOMPARE(shown, LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size(),
-                                QStringLiteral("zy")));
-        QCOMPARE(messages.Count(), 1);
-    }
-
-    // What the operator does while a block of lines waits for another copy's lock (a second
-    // process) changes nothing of what that block belongs to: after a title click, or a new
-    // 查询 of other months, the lines shown are those of the new order or query, never the
-    // block read for the list before.
-    void aBlockReadForTheListBeforeIsNeverShownInTheNewOne() {
-        ManyLines();
-        const struct {
-            const char* what;
-            bool title;  // a title click (摘要), else 查询 of the months 6 to 12
-        } cases[] = {{"a title click", true}, {"a new query", false}};
-        for (const auto& c : cases) {
-            TfrmScPz1 w;
-            w.show();
-            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-            Query(w);
-            MessageRecorder messages;
-            LockingCopy copy(folder_->Db());
-            QVERIFY2(copy.Held(), c.what);
-            PageDownTo(w, 300);
-            QVERIFY(QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
-                                    TestSupport::kHangMs));
-            if (c.title) {
-                QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                                  TitlePoint(w, 5));
-            } else {
-                // The conditions take keys meanwhile.
-                w.PageControl1->setCurrentWidget(w.TabSheet1);
-                QTest::mouseClick(w.edtM1, Qt::LeftButton);
-                QTest::keyClick(w.edtM1, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(w.edtM1, QStringLiteral("6"));
-                QVERIFY2(w.edtM1->text() == QStringLiteral("6"), c.what);
-                QTest::mouseClick(w.btnQuery, Qt::LeftButton);
-            }
-            QVERIFY2(WindowRead::ThreadsRunning() == 2, c.what);
-            copy.LetGo();
-            QVERIFY(TestSupport::WaitReadsEnded());
-            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
-            PageDownTo(w, 300);
-            QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
-            const QStringList shown = LinesInView(w);
-            QCOMPARE(shown, c.title
-                                ? LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size(),
-                                          QStringLiteral("zy"))
-                                : LinesOf(Months("6", "12"), w.DBGrid1->TopRow(), shown.size()));
         }
     }
 

@@ -411,7 +411,8 @@ TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
 // The read of a block of lines belongs to the order of the lines shown it was made in: once the
 // list is read again or sorted, a block read before is not kept (its lines are others), and the
 // lines come as they are in the new order when read for it.  A block that fails is said as
-// failed, its lines reading so, and is not offered for reading again until the next order.
+// failed, its lines reading so, and is not offered for reading again until the next order (but as
+// a read again once the set can be read at once: LineBlocksTest).
 TEST_F(ScPz1CoreTest, ABlockReadForTheOrderBeforeIsNotKept) {
     set_.Exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
@@ -439,7 +440,7 @@ TEST_F(ScPz1CoreTest, ABlockReadForTheOrderBeforeIsNotKept) {
         std::optional<ScPz1::LineList::BlockRead> before = list.BlockWork(200);
         ASSERT_TRUE(before.has_value());
         before->Do();
-        ASSERT_TRUE(before->read) << before->error.toStdString();
+        ASSERT_TRUE(before->block.read) << before->block.error.toStdString();
         ASSERT_TRUE(kase.reorder(list, &error)) << error.toStdString();
         EXPECT_EQ(list.TakeBlock(std::move(*before), &error), ScPz1::LineList::Taken::Stale);
         EXPECT_FALSE(list.Held(200));
@@ -459,9 +460,9 @@ TEST_F(ScPz1CoreTest, ABlockReadForTheOrderBeforeIsNotKept) {
     ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
     std::optional<ScPz1::LineList::BlockRead> failing = list.BlockWork(300);
     ASSERT_TRUE(failing.has_value());
-    failing->db = QStringLiteral("no such set.mdb");
+    failing->block.db = QStringLiteral("no such set.mdb");
     failing->Do();
-    EXPECT_FALSE(failing->read);
+    EXPECT_FALSE(failing->block.read);
     EXPECT_EQ(list.TakeBlock(std::move(*failing), &error), ScPz1::LineList::Taken::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(list.Failed(300) && list.Failed(257) && list.Failed(384));

@@ -260,3 +260,75 @@ TEST_F(ScPz1MomentTest, ATitleClickReadsTheAmountsOnlyWhenSomethingWasWrittenSin
     }
     JournalMode("DELETE");
 }
+
+// Lines another copy deletes after the list was read, and an amount it changes with them: the block
+// that reads a line deleted shows it as no more, and the list's count and totals become those of
+// the lines listed as they are now, so that no line shown as gone is counted; a block held before
+// that shows one of them as there still is read again, and, its lines gone counted already, reads
+// no count again; a title click then lists the lines as they are now.
+TEST_F(ScPz1MomentTest, LinesDeletedSinceTheListWasReadAreCountedNoMore) {
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2032, 1 + i % 12, 1, i, 1, 'z' || i, '1001', i, 0 FROM n"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2032");
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, "0");
+    ASSERT_TRUE(q.has_value());
+    ScPz1::LineList list;
+    QString error;
+    ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+    ASSERT_EQ(list.RecordCount(), 400);
+    ASSERT_TRUE(list.ReadBlock(1, &error)) << error.toStdString();
+    const int jf = list.FieldIndex(QStringLiteral("jfje"));
+    const double amount = list.ValueAt(7, jf).toDouble();
+    const std::string ids =
+        std::to_string(list.NumberAt(5)) + "," + std::to_string(list.NumberAt(300));
+    const std::string changed = std::to_string(list.NumberAt(7));
+    {
+        TestSupport::AnotherCopy copy(
+            set_.Db().toStdString(), TestSupport::kHangMs, [&](sqlite3* db) {
+                const std::string sql =
+                    "DELETE FROM pzGL WHERE id IN (" + ids +
+                    "); UPDATE pzGL SET jfJE = jfJE + 1000 WHERE id = " + changed + ";";
+                EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            });
+    }
+    ScPz1::Totals now;
+    ASSERT_TRUE(ScPz1::ReadTotals(set_.Db(), *q, &now, &error)) << error.toStdString();
+    ASSERT_EQ(now.count, 398);
+    std::optional<ScPz1::LineList::BlockRead> read = list.BlockWork(300);
+    ASSERT_TRUE(read.has_value());
+    read->Do();
+    ASSERT_TRUE(read->block.read) << read->block.error.toStdString();
+    EXPECT_TRUE(read->totals.has_value());
+    EXPECT_EQ(list.TakeBlock(std::move(*read), &error), ScPz1::LineList::Taken::Kept);
+    EXPECT_TRUE(list.ListTotals() == now)
+        << list.ListTotals().count << " " << list.ListTotals().debitCents;
+    EXPECT_EQ(list.RecordCount(), 400);  // the lines shown stay
+    EXPECT_TRUE(list.Gone(300));
+    EXPECT_FALSE(list.Gone(299) || list.Gone(301));
+    const auto rows = ScPz1::RowSource(list);
+    EXPECT_EQ(rows->Cell(299, 0), ScPz1::kLineGone);
+    EXPECT_EQ(rows->Cell(299, 5), ScPz1::kLineGone);
+    // The first block showed the line 5 as there still: it is read again, as it is now.
+    EXPECT_FALSE(list.Held(5));
+    read = list.BlockWork(5);
+    ASSERT_TRUE(read.has_value());
+    read->Do();
+    ASSERT_TRUE(read->block.read) << read->block.error.toStdString();
+    EXPECT_FALSE(read->totals.has_value());
+    EXPECT_EQ(list.TakeBlock(std::move(*read), &error), ScPz1::LineList::Taken::Kept);
+    EXPECT_TRUE(list.Gone(5));
+    EXPECT_FALSE(list.Gone(7));
+    EXPECT_EQ(list.ValueAt(7, jf).toDouble(), amount + 1000);
+    EXPECT_TRUE(list.ListTotals() == now);
+    // A title click lists the lines as they are now.
+    ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), false, &error)) << error.toStdString();
+    EXPECT_EQ(list.RecordCount(), 398);
+    EXPECT_TRUE(list.ListTotals() == now);
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        ASSERT_TRUE(list.ReadBlock(r, &error)) << error.toStdString();
+        ASSERT_FALSE(list.Gone(r)) << r;
+    }
+}

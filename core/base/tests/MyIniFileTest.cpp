@@ -13,6 +13,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/text/GbkText.h"
+#include "tests/support/NoRoomLeft.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -253,6 +254,26 @@ TEST(IniFile, ReadOnlyFolderGivesAFailureAndNoTemporaryFile) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(ReadFile(file), QByteArray("[a]\nk=1\n"));
+}
+
+// A write the system cuts short (here by a file size limit, as a full disk cuts it) says why,
+// never Qt's "Unknown error", and leaves the file as it was.
+TEST(IniFile, AWriteCutShortSaysWhyAndLeavesTheFileAsItWas) {
+    ScratchDir dir;
+    const QByteArray old = "[a]\nk=1\n" + QByteArray("; a note of the operator's\n").repeated(4096);
+    const QString file = dir.WriteFile(QStringLiteral("cw.ini"), old);
+    QString error;
+    {
+        TestSupport::FileSizeLimit limit(16 << 10);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(IniWriteString(file, QStringLiteral("a"), QStringLiteral("k"),
+                                    QStringLiteral("2"), &error));
+    }
+    EXPECT_EQ(error,
+              QStringLiteral("无法写入配置文件 %1：%2").arg(file, TestSupport::FileTooLargeText()));
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cw.ini")});
 }
 
 TEST(IniFile, FailedRenameLeavesNoTemporaryFile) {

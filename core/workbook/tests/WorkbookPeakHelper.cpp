@@ -9,6 +9,8 @@
 //   recalc <file> <out>
 //                     XlsxFile, as a report is saved: opens the workbook, forces recalculation
 //                     and saves it as <out> (no sheet read before)
+//   copy <file> <out> XlsxFile, as a report definition is copied: opens the workbook and saves
+//                     it as <out> as it was read
 //
 // Prints "OK <cells>" when it read them ("OK <sheets>" when it saved), "E open <why>",
 // "E read <why>" or "E save <why>" when the workbook was refused on opening, on reading a sheet
@@ -71,14 +73,16 @@ void ReadXlsxFile(const QString& path) {
     Say(QStringLiteral("OK %1").arg(cells));
 }
 
-void SaveRecalculated(const QString& path, const QString& out) {
+void Save(const QString& path, const QString& out, bool recalculated) {
     Xlsx::XlsxFile book;
     QString error;
     if (!book.Open(path, &error)) {
         Say(QStringLiteral("E open ") + error);
         return;
     }
-    book.ForceRecalculation();
+    if (recalculated) {
+        book.ForceRecalculation();
+    }
     if (!book.SaveAs(out, &error)) {
         Say(QStringLiteral("E save ") + error);
         return;
@@ -114,11 +118,13 @@ int main(int argc, char** argv) {
         ReadXlsxFile(path);
     } else if (mode == QStringLiteral("reader") && !path.isEmpty()) {
         ReadForImport(path);
-    } else if (mode == QStringLiteral("recalc") && !path.isEmpty() && argc > 3) {
-        SaveRecalculated(path, QString::fromLocal8Bit(argv[3]));
+    } else if ((mode == QStringLiteral("recalc") || mode == QStringLiteral("copy")) &&
+               !path.isEmpty() && argc > 3) {
+        Save(path, QString::fromLocal8Bit(argv[3]), mode == QStringLiteral("recalc"));
     } else if (mode != QStringLiteral("idle")) {
         std::fprintf(stderr,
-                     "usage: %s idle | xlsxfile <file> | reader <file> | recalc <file> <out>\n",
+                     "usage: %s idle | xlsxfile <file> | reader <file> | recalc <file> <out> | "
+                     "copy <file> <out>\n",
                      argv[0]);
         return 2;
     }

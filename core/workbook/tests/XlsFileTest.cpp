@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <cstring>
+#include <vector>
 
 #include <QFile>
 
@@ -245,6 +246,140 @@ TEST_F(XlsFileTest, EveryOneByteChangeAndEveryCutIsReadOrRefused) {
     }
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
+}
+
+// Where the BOUNDSHEET record of each sheet of the workbook stream `stream` lies.
+std::vector<qsizetype> SheetRecords(const QByteArray& stream) {
+    std::vector<qsizetype> records;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const int type = static_cast<unsigned char>(stream[at]) |
+                         (static_cast<unsigned char>(stream[at + 1]) << 8);
+        if (type == 0x000A) {
+            break;  // the globals' EOF
+        }
+        if (type == 0x0085) {
+            records.push_back(at);
+        }
+        at += 4 + (static_cast<unsigned char>(stream[at + 2]) |
+                   (static_cast<unsigned char>(stream[at + 3]) << 8));
+    }
+    return records;
+}
+
+// Where the sheet `sheet` of `stream` begins, as its BOUNDSHEET record says.
+std::uint32_t SheetStart(const QByteArray& stream, int sheet) {
+    const qsizetype at = SheetRecords(stream).at(static_cast<size_t>(sheet)) + 4;
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(stream[at + i]);
+    }
+    return v;
+}
+
+// `stream` with the sheet `sheet` beginning at `offset`.
+QByteArray SheetAt(QByteArray stream, int sheet, std::uint32_t offset) {
+    SetU32(&stream, SheetRecords(stream).at(static_cast<size_t>(sheet)) + 4, offset);
+    return stream;
+}
+
+// A BOF record of a substream of `kind` (0x0010 a worksheet, 0x0020 a chart).
+QByteArray Bof(std::uint16_t kind) {
+    QByteArray d("\x00\x06\x00\x00\xBB\x0D\xCC\x07\x00\x00\x00\x00\x06\x02\x00\x00", 16);
+    d[2] = static_cast<char>(kind & 0xFF);
+    d[3] = static_cast<char>(kind >> 8);
+    return BiffRecord(0x0809, d);
+}
+
+// Sheets whose BOUNDSHEET records say they begin at one place read alike, as a spreadsheet
+// program shows them, from what was read there once: 20,000 sheets at a sheet of 1,000 numbers
+// read within the limit of cells, which reading the place for each would pass 20 times.
+TEST_F(XlsFileTest, SheetsBeginningAtOnePlaceReadWhatIsThereOnce) {
+    QByteArray numbers;
+    for (int row = 0; row < 1000; ++row) {
+        numbers += BiffNumber(row, 0, 15, row + 1);
+    }
+    constexpr int kSheets = 20000;
+    std::vector<std::pair<QString, QByteArray>> sheets;
+    QStringList names;
+    for (int i = 0; i < kSheets; ++i) {
+        names << QStringLiteral("表%1").arg(i);
+        sheets.emplace_back(names.back(), i == 0 ? numbers : QByteArray());
+    }
+    QByteArray stream = Biff8Workbook(Biff8Globals(), sheets);
+    const std::uint32_t first = SheetStart(stream, 0);
+    const std::vector<qsizetype> records = SheetRecords(stream);
+    for (const qsizetype record : records) {
+        SetU32(&stream, record + 4, first);
+    }
+    QString error;
+    const std::unique_ptr<WorkbookReader> book = Read(CompoundFileWith(stream), &error);
+    ASSERT_NE(book, nullptr) << error.toStdString();
+    EXPECT_EQ(book->SheetNames(), names);
+    for (const int sheet : {0, 1, kSheets - 1}) {
+        EXPECT_EQ(book->UsedRange(sheet), (CellRange{1, 1, 1000, 1})) << sheet;
+        EXPECT_EQ(book->CellText(sheet, 1000, 1), QStringLiteral("1000")) << sheet;
+    }
+}
+
+// Each record of the workbook stream belongs to one sheet at most: a sheet beginning among
+// the records of the globals or of another sheet is refused as damaged, naming the sheet
+// whose records are not its own alone; sheets whose records lie in another order than the
+// sheets read each from where it begins.
+TEST_F(XlsFileTest, ASheetBeginningWithinAnotherIsRefusedAsDamaged) {
+    // A: 1 in A1, a chart embedded after it, 2 in A2; B: 3 in A1
+    const QByteArray chart = Bof(0x0020) + BiffRecord(0x000A, {});
+    const QByteArray a = BiffNumber(0, 0, 15, 1) + chart + BiffNumber(1, 0, 15, 2);
+    const QByteArray stream = Biff8Workbook(
+        Biff8Globals(), {{QStringLiteral("A"), a}, {QStringLiteral("B"), BiffNumber(0, 0, 15, 3)}});
+    const std::uint32_t atA = SheetStart(stream, 0);
+    const std::uint32_t atB = SheetStart(stream, 1);
+    const auto embedded = static_cast<std::uint32_t>(stream.indexOf(chart, atA));
+    // three sheets, B and C beginning each at a worksheet nested within A, one within the other
+    const QByteArray twoBofs = Bof(0x0010) + Bof(0x0010);
+    const QByteArray three = Biff8Workbook(
+        Biff8Globals(),
+        {{QStringLiteral("A"), BiffNumber(0, 0, 15, 1) + twoBofs + BiffNumber(0, 0, 15, 4) +
+                                   BiffRecord(0x000A, {}).repeated(2) + BiffNumber(1, 0, 15, 2)},
+         {QStringLiteral("B"), {}},
+         {QStringLiteral("C"), {}}});
+    const auto run = static_cast<std::uint32_t>(three.indexOf(twoBofs, SheetStart(three, 0)));
+    const auto bofSize = static_cast<std::uint32_t>(Bof(0x0010).size());
+    const struct {
+        const char* label;
+        QByteArray stream;
+        const char* message;  // after "“<path>”：", empty when the sheets read
+        const char* a1;       // of the sheets A and B when they read
+        const char* b1;
+    } cases[] = {
+        {"B at the chart within A", SheetAt(stream, 1, embedded),
+         "工作表“A”已损坏：它的记录与工作表“B”的记录重叠", "", ""},
+        {"B and C at the worksheets nested within A",
+         SheetAt(SheetAt(three, 1, run), 2, run + bofSize),
+         "工作表“A”已损坏：它的记录与工作表“B”的记录重叠", "", ""},
+        {"B at the globals' BOF", SheetAt(stream, 1, 0), "工作表“B”已损坏：工作表的起始位置无效",
+         "", ""},
+        {"B at a record of the globals",
+         SheetAt(stream, 1, static_cast<std::uint32_t>(Bof(5).size())),
+         "工作表“B”已损坏：工作表的起始位置无效", "", ""},
+        {"A and B each at the other's records", SheetAt(SheetAt(stream, 0, atB), 1, atA), "", "3",
+         "1"},
+        {"as written", stream, "", "1", "3"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir_.WriteFile(QStringLiteral("places%1.xls").arg(count_++),
+                                            CompoundFileWith(c.stream));
+        QString error;
+        const std::unique_ptr<WorkbookReader> book = OpenWorkbookReader(path, &error);
+        if (*c.message != 0) {
+            EXPECT_EQ(book, nullptr) << c.label;
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + QString::fromUtf8(c.message))
+                << c.label;
+            continue;
+        }
+        ASSERT_NE(book, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book->CellText(0, 1, 1), QString::fromUtf8(c.a1)) << c.label;
+        EXPECT_EQ(book->CellText(1, 1, 1), QString::fromUtf8(c.b1)) << c.label;
+    }
 }
 
 TEST_F(XlsFileTest, AWorkbookOfMoreCellsThanTheLimitIsRefused) {

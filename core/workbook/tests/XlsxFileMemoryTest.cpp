@@ -476,6 +476,77 @@ TEST_F(XlsxFileMemoryTest, EntriesTheEndRecordDoesNotCountAreCountedBeforeTheirI
     }
 }
 
+// The package `path` with its classic end record (the zip64 one and its locator left out)
+// counting `counted` entries in a central directory of `size` bytes, where it began.
+QString WithDirectoryClaims(const ScratchDir& dir, const QString& path, const QString& name,
+                            std::uint16_t counted, std::uint32_t size) {
+    QByteArray bytes = TestSupport::ReadFile(WithClassicEnd(dir, path, name, counted));
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    for (int i = 0; i < 4; ++i) {
+        bytes[end + 12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    return dir.WriteFile(name, bytes);
+}
+
+// The size of the central directory of the package `path`, as its classic end record says.
+std::uint32_t DirectorySize(const QString& path) {
+    const QByteArray bytes = TestSupport::ReadFile(path);
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    std::uint32_t size = 0;
+    for (int i = 3; i >= 0; --i) {
+        size = (size << 8) | static_cast<unsigned char>(bytes[end + 12 + i]);
+    }
+    return size;
+}
+
+// A central directory that is not what its end record says is refused by both readers as
+// damaged, in about no memory: above all one whose first record runs past the directory's end,
+// after which the zip library would read on over every record the file holds beyond it
+// (100,000 here; its count of the bytes left wraps round), however few entries the end record
+// counts.
+TEST_F(XlsxFileMemoryTest, ADirectoryThatIsNotWhatItsEndRecordSaysIsRefusedAsDamaged) {
+    const int parts = static_cast<int>(TestSupport::OneSheetPackageParts().size()) + 1;
+    const QString few = ManyEntries(dir_, QStringLiteral("few.xlsx"), 0);
+    const std::uint32_t size = DirectorySize(few);
+    const auto count = static_cast<std::uint16_t>(parts);
+    const struct {
+        const char* label;
+        QString path;
+    } cases[] = {
+        {"9 entries in 46 bytes, 100,000 records after them",
+         WithDirectoryClaims(dir_, ManyEntries(dir_, QStringLiteral("many.xlsx"), 100000),
+                             QStringLiteral("wrapped.xlsx"), 9, 46)},
+        {"the last record running a byte past the directory",
+         WithDirectoryClaims(dir_, few, QStringLiteral("short.xlsx"), count, size - 1)},
+        {"the directory reaching into its end record",
+         WithDirectoryClaims(dir_, few, QStringLiteral("long.xlsx"), count, size + 1)},
+        {"one entry fewer counted than the directory holds",
+         WithDirectoryClaims(dir_, few, QStringLiteral("fewer.xlsx"), count - 1, size)},
+        {"one entry more counted than the directory holds",
+         WithDirectoryClaims(dir_, few, QStringLiteral("more.xlsx"), count + 1, size)},
+    };
+    for (const auto& c : cases) {
+        for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+            const Reading reading = Read(mode, c.path);
+            EXPECT_EQ(reading.outcome,
+                      QStringLiteral("E open “%1”：工作簿已损坏：文件的部件目录不完整，或与其所记"
+                                     "的大小、部件个数不符")
+                          .arg(c.path))
+                << c.label << ", " << mode.toStdString();
+            EXPECT_LE(Taken(reading), 8 * 1024)
+                << c.label << ", " << mode.toStdString() << ": " << reading.peakKb << " kB";
+        }
+    }
+    // the package as it was
+    for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+        EXPECT_EQ(
+            Read(mode, WithDirectoryClaims(dir_, few, QStringLiteral("same.xlsx"), count, size))
+                .outcome,
+            QStringLiteral("OK 1"))
+            << mode.toStdString();
+    }
+}
+
 // A package whose styles part holds `formats` number formats of numbers 164 on, each a code of
 // `codeLength` "0" after "yyyy-mm-dd " (a date, the first shows), and whose sheet's A1 is a date
 // shown by the first, written a format at a time.
@@ -743,6 +814,30 @@ TEST_F(XlsxFileMemoryTest, TheLegacyReaderKeepsNoMoreThanItsBudgetBesideItsFile)
         EXPECT_LE(Taken(reading), kImportBudgetKb + fileKb + kBesideBudgetKb)
             << c.label << ": " << reading.peakKb << " kB, the file " << fileKb << " kB";
     }
+}
+
+// A legacy .xls workbook of one sheet whose A1 shows the shared string "ab", whose characters
+// come after `empty` empty CONTINUE records.
+QString XlsStringAfterEmptyRecords(const ScratchDir& dir, const QString& name, int empty) {
+    using namespace TestSupport;
+    // one string of two characters, a byte each, which go on in the records after
+    const QByteArray sst("\x01\0\0\0\x01\0\0\0\x02\0\0", 11);
+    const QByteArray strings = BiffRecord(0x00FC, sst) + BiffRecord(0x003C, {}).repeated(empty) +
+                               BiffRecord(0x003C, QByteArray("\0ab", 3));
+    const QByteArray sheet = BiffDimension(1, 1) + BiffLabelSst(0, 0, 15, 0);
+    return dir.WriteFile(name, CompoundFileWith(Biff8Workbook(Biff8Globals() + strings,
+                                                              {{QStringLiteral("凭证"), sheet}})));
+}
+
+// The legacy reader keeps nothing for a record it has read: 10 million empty CONTINUE records
+// (40 MB) that a text goes on over are read in what the file and its workbook stream take.
+TEST_F(XlsxFileMemoryTest, TheLegacyReaderKeepsNothingOfTheRecordsATextGoesOnOver) {
+    const QString path = XlsStringAfterEmptyRecords(dir_, QStringLiteral("empty.xls"), 10000000);
+    const Reading reading = Read(QStringLiteral("reader"), path);
+    EXPECT_EQ(reading.outcome, QStringLiteral("OK 1"));
+    const long fileKb = static_cast<long>(QFileInfo(path).size() >> 10);
+    EXPECT_LE(Taken(reading), 2 * fileKb + kBesideBudgetKb)
+        << reading.peakKb << " kB, the file " << fileKb << " kB";
 }
 
 // A year of a million voucher lines in ten columns, as the voucher list exports them and an

@@ -10,12 +10,14 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <zip.h>
@@ -25,6 +27,7 @@
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace {
@@ -590,6 +593,96 @@ TEST_F(XlsxFileSaveTest, ARefusedSheetIsNotReadAgain) {
             EXPECT_EQ(book.LastError(), reason) << c.label << ", " << name;
         }
         EXPECT_EQ(reads.Count(), 1) << c.label;
+    }
+}
+
+// What a save onto a disk with no room left says, as the report definition's copy saves (the
+// workbook as it was read) and as a report saves (written anew): the disk full in the words
+// the program says it everywhere, and a file size limit by the system's reason, never Qt's
+// "Unknown error" of a write the system cut short; the target keeps what it held, and no
+// temporary file is left.  A full disk is a file system of 256 KiB mounted by a process of its
+// own in a mount namespace of its own (skipped, saying so, where the system gives none); a
+// size limit is set by the process's shell (128 or 256 KiB).
+TEST_F(XlsxFileSaveTest, ASaveWithNoRoomLeftSaysWhy) {
+    const QString helper = QStringLiteral(TAVRIX_WORKBOOK_PEAK_HELPER);
+    // a sheet of a megabyte, stored as it is
+    const QString source = Book(QStringLiteral("definition.xlsx"),
+                                kHead + QByteArray("<row><c><v>1</v></c></row>").repeated(40000) +
+                                    "</sheetData></worksheet>",
+                                true);
+    const QString folder = dir_.Path(QStringLiteral("target"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/out.xlsx");
+    // the save in a shell that gives it no room: what it said, then the target and the folder
+    const QString save = QStringLiteral(
+        "printf old > \"$1/out.xlsx\" && \"$3\" \"$4\" \"$2\" \"$1/out.xlsx\"; "
+        "printf 'TARGET %s\\n' \"$(cat \"$1/out.xlsx\")\"; "
+        "printf 'FILES %s\\n' \"$(ls -A \"$1\" | tr '\\n' ' ')\"");
+    const QString fullDisk =
+        QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 3; ") + save;
+    const QString sizeLimit = QStringLiteral("trap '' XFSZ; ulimit -f 256; ") + save;
+    const QString prefix = QStringLiteral("E save 无法写入工作簿“%1”：").arg(target);
+    const QString diskFull = prefix + QStringLiteral("磁盘空间已满。请清理出磁盘空间后再试。");
+    const struct {
+        const char* label;
+        QString program;
+        QStringList arguments;
+        const char* mode;
+    } cases[] = {
+        {"copied onto a full disk",
+         QStringLiteral("unshare"),
+         {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), fullDisk},
+         "copy"},
+        {"saved anew onto a full disk",
+         QStringLiteral("unshare"),
+         {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), fullDisk},
+         "recalc"},
+        {"copied beyond a file size limit",
+         QStringLiteral("sh"),
+         {QStringLiteral("-c"), sizeLimit},
+         "copy"},
+        {"saved anew beyond a file size limit",
+         QStringLiteral("sh"),
+         {QStringLiteral("-c"), sizeLimit},
+         "recalc"},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.start(c.program, c.arguments + QStringList{QStringLiteral("sh"), folder, source, helper,
+                                                       QString::fromLatin1(c.mode)});
+        const bool namespaces = c.program == QStringLiteral("unshare");
+        if (!run.waitForStarted(TestSupport::kHangMs)) {
+            ASSERT_TRUE(namespaces) << c.label << ": " << run.errorString().toStdString();
+            std::printf("[ NOTICE ] %s: unshare cannot be run here\n", c.label);
+            continue;
+        }
+        if (!run.waitForFinished(TestSupport::kHangMs)) {
+            run.kill();
+            run.waitForFinished(TestSupport::kHangMs);
+            FAIL() << c.label << ": the save did not end";
+        }
+        const QStringList said = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n');
+        if (c.program == QStringLiteral("unshare") &&
+            !said.contains(QStringLiteral("TARGET old")) &&
+            said.filter(QStringLiteral("E save")).isEmpty()) {
+            std::printf("[ NOTICE ] %s: no file system of its own can be mounted here (%s)\n",
+                        c.label, run.readAllStandardError().trimmed().constData());
+            continue;
+        }
+        const QStringList outcome = said.filter(QStringLiteral("E save"));
+        ASSERT_EQ(outcome.size(), 1) << c.label << ": " << said.join(u'|').toStdString();
+        if (namespaces) {
+            EXPECT_EQ(outcome.first(), diskFull) << c.label;
+        } else {
+            // the system's reason, in whatever language it speaks here
+            EXPECT_TRUE(outcome.first().startsWith(prefix)) << c.label;
+            EXPECT_GT(outcome.first().size(), prefix.size()) << c.label;
+            EXPECT_FALSE(outcome.first().contains(QStringLiteral("Unknown error")))
+                << c.label << ": " << outcome.first().toStdString();
+        }
+        EXPECT_TRUE(said.contains(QStringLiteral("TARGET old"))) << c.label;
+        EXPECT_TRUE(said.contains(QStringLiteral("FILES out.xlsx ")))
+            << c.label << ": " << said.join(u'|').toStdString();
     }
 }
 

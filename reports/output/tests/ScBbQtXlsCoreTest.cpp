@@ -14,6 +14,7 @@
 #include "reports/output/ScBbCore.h"
 #include "reports/output/WorkbookFolder.h"
 #include "reports/periodend/MonthReport.h"
+#include "tests/support/NoRoomLeft.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -137,6 +138,24 @@ TEST_F(ScBbQtXlsCoreTest, SheetsOfAWorkbook) {
                            QStringLiteral("●封面"), QString(), QStringLiteral("●借款单")}));
     const QString bad = dir_.WriteFile(QStringLiteral("bad.xlsx"), "no workbook");
     EXPECT_EQ(QtXlsSheetLines(bad).size(), 1);
+}
+
+// A copy the system cuts short (here by a file size limit, as a full disk cuts it) says why and
+// leaves nothing behind.
+TEST_F(ScBbQtXlsCoreTest, ACopyCutShortSaysWhyAndLeavesNothing) {
+    const QString source = dir_.WriteFile(QStringLiteral("src.xlsx"), QByteArray(1 << 20, 'x'));
+    const QString target = dir_.Path(QStringLiteral("t/target.xlsx"));
+    dir_.MakeDir(QStringLiteral("t"));
+    QString error;
+    {
+        TestSupport::FileSizeLimit limit(256 << 10);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_EQ(CopyWithoutReplacing(source, target, &error), PlaceOutcome::Failed);
+    }
+    EXPECT_EQ(error, QStringLiteral("无法写入 ") + target + QStringLiteral("：") +
+                         TestSupport::FileTooLargeText());
+    EXPECT_TRUE(
+        QDir(dir_.Path(QStringLiteral("t"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ScBbQtXlsCoreTest, CopyNeverReplaces) {

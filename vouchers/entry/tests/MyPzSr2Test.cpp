@@ -1,7 +1,7 @@
 // The line dialog (TfrmPzSr2) and the balance pop-up (TfrmDspYE) driven through their component
 // names on the shared account set, and both opened through voucher entry's links on a voucher
-// document.  The balance figures need the saved query JDY_YM_Kmfz5; while the shipped
-// account-set database has none those checks skip themselves.
+// document.  The balance figures need the saved query JDY_YM_Kmfz5, which the shipped account-set
+// database holds: a set without it fails those checks.
 
 #include <functional>
 
@@ -37,8 +37,8 @@
 namespace {
 
 const char* const kNoBalanceQuery =
-    "the saved query JDY_YM_Kmfz5 (month-end balances) is not in the shipped account-set "
-    "database yet";
+    "the saved query JDY_YM_Kmfz5 (month-end balances) is missing from the shipped account-set "
+    "database: the balance figures cannot be read";
 
 // The account set of the tests: sysdata with the shipped cwSys.mdb and the fixture set cw1.mdb,
 // plus a counter-party (kind 7) for the journal lines.
@@ -431,9 +431,7 @@ private Q_SLOTS:
     }
 
     void balanceHintRedBelowZero() {
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         // The steel's balance at the end of February 2024 is 5.5 tons; a further half ton out
         // makes it 5.
         QVERIFY(ExecSql(
@@ -462,9 +460,7 @@ private Q_SLOTS:
     }
 
     void priceFetchesWithF5AndF6() {
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         // January: F5 reads December of the year before (9 tons for 36200).
         request_.params = Steel(1);
         request_.params.Month = QStringLiteral("1");
@@ -610,9 +606,7 @@ private Q_SLOTS:
         QCOMPARE(w->Label6->text(), QStringLiteral("年初余额："));
         QCOMPARE(w->Label11->text(), QStringLiteral("本月余额："));
         QCOMPARE(w->Label24->text(), QStringLiteral("ESC 退出"));
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         QCOMPARE(messages.Count(), 0);
         CompareFigures(w, QStringLiteral("1403001"), 5, true);
         QCOMPARE(w->lblBYSLYE->text(),
@@ -631,9 +625,7 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         QCOMPARE(w->lblSLTitle->text(), QStringLiteral("外币"));
         QVERIFY(w->lblSLTitle->isVisible());
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         CompareFigures(w, QStringLiteral("1002002001"), 4, true);
         TestSupport::SaveScreenshot(w, QStringLiteral("dspye_foreign"));
     }
@@ -644,17 +636,13 @@ private Q_SLOTS:
                             QString(), QStringLiteral("1"), QStringLiteral("0"));
         QVERIFY(!w->lblFZ->isVisible());
         QVERIFY(!w->lblSLTitle->isVisible());
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         CompareFigures(w, QStringLiteral("1122"), 0, false);
         TestSupport::SaveScreenshot(w, QStringLiteral("dspye_amounts"));
     }
 
     void noRowsLeavesTheFiguresEmpty() {
-        if (!fixture_->HasBalanceQuery()) {
-            QSKIP(kNoBalanceQuery);
-        }
+        QVERIFY2(fixture_->HasBalanceQuery(), kNoBalanceQuery);
         MessageRecorder messages;
         TfrmDspYE* w =
             Show(QStringLiteral("6602001"), QStringLiteral("管理费用  折旧费"), QStringLiteral("0"),
