@@ -192,8 +192,9 @@ QByteArray Encode(const QString& text, bool* complete) {
 }
 
 QString Decode(const QByteArray& bytes) {
+    // one decoder a thread, opened on first use: Finish leaves it ready for the next text
+    thread_local Decoder decoder;
     std::string utf8;
-    Decoder decoder;
     decoder.Feed(bytes, &utf8);
     decoder.Finish(&utf8);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -244,7 +245,12 @@ bool Decoder::Feed(QByteArrayView bytes, std::string* utf8) {
 bool Decoder::Finish(std::string* utf8) {
     const std::string rest = std::move(pending_);
     pending_.clear();
-    return Convert(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())), true, utf8);
+    const bool read =
+        Convert(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())), true, utf8);
+    if (Opened(cd_) != reinterpret_cast<iconv_t>(-1)) {
+        iconv(Opened(cd_), nullptr, nullptr, nullptr, nullptr);
+    }
+    return read;
 }
 
 bool Decoder::Convert(QByteArrayView in, bool last, std::string* utf8) {

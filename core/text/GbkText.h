@@ -69,6 +69,7 @@ public:
     // the system cannot convert from it; `*utf8` then holds what was read before it.
     bool Feed(QByteArrayView bytes, std::string* utf8);
     // The end of the text: the bytes of a character left unfinished are not of the encoding.
+    // The decoder is then ready for another text.
     bool Finish(std::string* utf8);
 
 private:
