@@ -40,6 +40,7 @@
 #include "core/print/PrinterLayer.h"
 #include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
@@ -156,7 +157,7 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
     QTimer watch;  // the display is modal: it is answered from the event loop it runs
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&seen, &watch] {
-        if (auto* d = qobject_cast<TfrmDspPz*>(QApplication::activeModalWidget())) {
+        if (auto* d = qobject_cast<TfrmDspPz*>(TestSupport::ModalInFront())) {
             watch.stop();
             seen = d->lblZtmc->text() + u'|' + d->RequestGiven().year + u'|' +
                    d->RequestGiven().month + u'|' + d->lblPzh->text() + u'|' +

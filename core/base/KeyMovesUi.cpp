@@ -18,6 +18,9 @@
 
 #include <xcb/xcb.h>
 
+#include "core/base/HeldKeysUi.h"
+#include "core/base/KeyWindowUi.h"
+
 namespace {
 
 const QString kFilterName = QStringLiteral("KeyMoves");
@@ -32,7 +35,7 @@ bool IsModifierKey(int key) {
            key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
-// A window of its own on the desktop (not a menu, a list popping up or a tip).
+// A window of its own on the desktop (not a key window, a menu, a list popping up or a tip).
 bool IsFramedWindow(const QWidget* widget) {
     if (!widget->isWindow()) {
         return false;
@@ -41,11 +44,16 @@ bool IsFramedWindow(const QWidget* widget) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// A window of the program's own: one of the desktop's, or a key window.
+bool IsOwnWindow(const QWidget* widget) {
+    return IsFramedWindow(widget) || KeyWindow::Is(widget);
+}
+
 // The window of its own that `widget` lies in: its window, or for a list or menu popping up,
 // the window the popup belongs to.
 QWidget* FramedWindowOf(QWidget* widget) {
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (IsFramedWindow(w)) {
+        if (IsOwnWindow(w)) {
             return w;
         }
     }
@@ -53,6 +61,9 @@ QWidget* FramedWindowOf(QWidget* widget) {
 }
 
 bool Moves(KeyMoves::Keys keys, int key) {
+    if (keys == KeyMoves::Keys::F5) {
+        return key == Qt::Key_F5;
+    }
     return IsEnter(key) ||
            (keys == KeyMoves::Keys::EnterUpDown && (key == Qt::Key_Up || key == Qt::Key_Down));
 }
@@ -92,37 +103,43 @@ private:
     QPointer<QWindow> parent_;
 };
 
-// Keys the X server addressed to a window that had the keyboard and is gone (a box answered and
-// destroyed), still to be read: Qt drops a key of a window it no longer knows.  They go to the
-// window the keyboard was given back to, as if the X server had sent them there.
-class GoneWindowKeys final : public QAbstractNativeEventFilter {
+// The X server's keyboard events, as Qt is to read them.  A pop-up in front (a key window, a menu
+// or a combo box's list) has Qt grab the keyboard: the X server then tells the window that has the
+// keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard stays
+// where it was and comes back there when the grab ends.  Qt would take those for the keyboard
+// moving, make the pop-up's window the active one and hand it the keys, also once it has closed:
+// they are left out.  A key event addressed to a window the program no longer knows (a box
+// destroyed right after its answer, the X server having sent it keys before the grab ended) is
+// addressed to the window that has the keyboard, where Qt would drop it.
+class WindowSystemKeys final : public QAbstractNativeEventFilter {
 public:
-    void Route(WId gone, QWindow* to) {
-        gone_ = gone;
-        to_ = to;
-    }
-
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
-        if (gone_ == 0 || type != QByteArrayLiteral("xcb_generic_event_t")) {
+        if (type != QByteArrayLiteral("xcb_generic_event_t")) {
             return false;
         }
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            // A focus-out has the focus-in's layout.
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            return focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB;
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
             return false;
         }
         // A release has the press's layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (key->event != gone_ || Known(gone_) || !to_ || to_->handle() == nullptr) {
+        QWindow* to = QGuiApplication::focusWindow();
+        if (to == nullptr || to->handle() == nullptr || Known(key->event)) {
             return false;
         }
-        key->event = static_cast<xcb_window_t>(to_->winId());
+        key->event = static_cast<xcb_window_t>(to->winId());
         key->child = XCB_NONE;
         return false;  // Qt reads it on, addressed anew
     }
 
 private:
-    static bool Known(WId id) {
+    static bool Known(xcb_window_t id) {
         const QWindowList windows = QGuiApplication::allWindows();
         for (const QWindow* window : windows) {
             if (window->handle() != nullptr && window->winId() == id) {
@@ -131,9 +148,6 @@ private:
         }
         return false;
     }
-
-    WId gone_ = 0;
-    QPointer<QWindow> to_;
 };
 
 class KeyMovesFilter final : public QObject {
@@ -142,11 +156,11 @@ public:
         setObjectName(kFilterName);
         qApp->installEventFilter(this);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            qApp->installNativeEventFilter(&goneKeys_);
+            qApp->installNativeEventFilter(&windowSystemKeys_);
         }
     }
     ~KeyMovesFilter() override {
-        qApp->removeNativeEventFilter(&goneKeys_);
+        qApp->removeNativeEventFilter(&windowSystemKeys_);
         opener_.Restore();
         opened_.Restore();
         closed_.Restore();
@@ -238,6 +252,10 @@ protected:
         // The window system's keys wait behind those typed before them.
         if (key->spontaneous() && MustWait(widget)) {
             queue_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+            return true;
+        }
+        if (type == QEvent::KeyPress && RepeatsAcrossAWindow(*key)) {
+            key->accept();
             return true;
         }
         return MovingKey(widget, key);
@@ -410,9 +428,34 @@ private:
             passing_ = key;
             return false;
         }
-        if (MustWait(widget)) {
+        if (MustWait(widget) || RepeatsAcrossAWindow(*key)) {
             key->accept();
             return true;
+        }
+        return false;
+    }
+
+    // ---- a key held as a window opens or closes ----
+
+    // A window opened or closed as a key was pressed last (the key that opened or closed it, if
+    // held down): the key acts once, at its press.
+    void HeldAcross() { heldAcross_ = lastPressed_; }
+
+    // Whether `press` (a key press, or the shortcut override before it) is one of the repeats
+    // the window system makes of the key held as a window opened or closed: those reach neither
+    // the window it opened or closed nor the window under it (a held Enter that opened a picker
+    // would confirm its first row at each repeat).  A new press of that key or any other acts,
+    // and ends it.
+    bool RepeatsAcrossAWindow(const QKeyEvent& press) {
+        if (IsModifierKey(press.key())) {
+            return false;
+        }
+        if (heldAcross_ != 0 && press.key() == heldAcross_ && HeldKeys::Repeats(press)) {
+            return true;
+        }
+        if (press.type() == QEvent::KeyPress) {
+            heldAcross_ = 0;
+            lastPressed_ = press.key();
         }
         return false;
     }
@@ -429,13 +472,21 @@ private:
             closed_.Restore();
             closedWindow_ = nullptr;
         }
+        if (KeyWindow::Is(window)) {
+            KeyWindowShown();
+            return;
+        }
         if (!IsFramedWindow(window)) {
             return;
         }
+        if (QWidget* opener = OpenerOf(window)) {
+            openers_.insert(window, opener);
+        }
         if (window->isModal()) {
-            // A picker, dialog or box in front takes the keyboard: the awaited release will not
-            // come to the field.
+            // A dialog in front takes the keyboard: the awaited release will not come to the
+            // field.
             ForgetAwaited();
+            HeldAcross();
             Opening(window);
         } else if (waiting_ != Waiting::No) {
             // A window of its own takes the keyboard with nothing typed for it.
@@ -443,17 +494,50 @@ private:
         }
     }
 
-    // The modal `window` is shown: until it has the keyboard, the keys of the window system go to
-    // the window that had the keyboard, which must not be blocked yet.
+    // The window that has the keyboard as `window` is shown, which it belongs to: the active
+    // window, or (none being active right after another window closed) the window of its parent.
+    static QWidget* OpenerOf(QWidget* window) {
+        QWidget* opener = QApplication::activeWindow();
+        if (opener == nullptr || opener == window) {
+            QWidget* parent = window->parentWidget();
+            opener = parent != nullptr ? FramedWindowOf(parent) : nullptr;
+        }
+        if (opener == nullptr || opener == window || !opener->isVisible() ||
+            !IsFramedWindow(opener)) {
+            return nullptr;
+        }
+        return opener;
+    }
+
+    // A key window takes the keys inside the program as soon as it is shown: the keys waiting
+    // (typed after the key that opened it, or since a window closed) go to it first, in their
+    // order, once its event loop runs.
+    void KeyWindowShown() {
+        ForgetAwaited();
+        HeldAcross();
+        EndOpening();
+        closed_.Restore();
+        closedWindow_ = nullptr;
+        ++generation_;
+        afterClosing_ = false;
+        if (queue_.empty()) {
+            waiting_ = Waiting::No;
+            return;
+        }
+        waiting_ = Waiting::ForKeyboard;
+        HandOnLater();
+    }
+
+    // The modal `window` of the desktop's own is shown: until it has the keyboard, the keys of the
+    // window system go to the window that had the keyboard, which must not be blocked yet.
     void Opening(QWidget* window) {
         EndOpening();
         ++generation_;
         waiting_ = Waiting::ForOpened;
         afterClosing_ = false;
         openedWindow_ = window;
-        QWidget* opener = QApplication::activeWindow();
-        if (opener == nullptr || opener == window || !opener->isVisible() ||
-            !IsFramedWindow(opener)) {
+        QWidget* opener = openers_.value(window);
+        if (opener == nullptr) {
             return;
         }
         openerWindow_ = opener;
@@ -495,6 +579,13 @@ private:
     }
 
     void Hidden(QWidget* window) {
+        if (KeyWindow::Is(window)) {
+            // The window under it has kept the keyboard: the keys typed after it wait for its
+            // event loop to end.
+            HeldAcross();
+            Closing(window);
+            return;
+        }
         if (!IsFramedWindow(window)) {
             return;
         }
@@ -503,26 +594,32 @@ private:
             // for it went with it.
             DropAll();
         } else if (window == QApplication::activeWindow() || window == leaving_) {
+            HeldAcross();
             Closing(window);
         }
         leaving_ = nullptr;
+        openers_.remove(window);
     }
 
-    // `window` has the keyboard and is about to leave the screen.  Hidden so, it would leave the
-    // X server to give the keyboard to the window manager's frame until the window manager chose
-    // the next window, and the keys typed in between would reach no window of the program.  So
-    // the keyboard goes at once to the window `window` belongs to (a picker's or a box's opener),
-    // where it would go next: Qt asks the X server itself, that window owning the one with the
-    // keyboard.  Not where another modal window is shown that may block it: there the window
-    // manager chooses.
+    // A window of the desktop's own that has the keyboard is about to leave the screen.  Hidden
+    // so, it would leave the X server to give the keyboard to the window manager's frame until the
+    // window manager chose the next window (or, with no window manager, to no window at all), and
+    // the keys typed in between would reach no window of the program.  So the keyboard goes at
+    // once to the window that had it when `window` was shown (its opener), where it would go next:
+    // Qt asks the X server itself, that window owning the one with the keyboard.  Not where another
+    // modal window is shown that may block it: there the window manager chooses.
     void GiveKeyboardBack(QWidget* window) {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !IsFramedWindow(window)) {
             return;
         }
         QWindow* leaving = window->windowHandle();
-        QWindow* next = leaving != nullptr ? leaving->transientParent() : nullptr;
+        const QWidget* opener = openers_.value(window);
+        QWindow* next = opener != nullptr && opener->isVisible() ? opener->windowHandle() : nullptr;
+        if (next == nullptr && leaving != nullptr) {
+            next = leaving->transientParent();
+        }
         QWindow* focus = QGuiApplication::focusWindow();
-        if (next == nullptr || !next->isVisible() || focus == nullptr ||
+        if (leaving == nullptr || next == nullptr || !next->isVisible() || focus == nullptr ||
             (focus != leaving && !leaving->isAncestorOf(focus))) {
             return;
         }
@@ -532,7 +629,6 @@ private:
                 return;
             }
         }
-        goneKeys_.Route(leaving->winId(), next);
         next->requestActivate();
     }
 
@@ -669,6 +765,9 @@ private:
     bool overridden_ = false;          // its shortcut override is still to come
     QKeyEvent* passing_ = nullptr;     // that override, going up to the parents
 
+    int lastPressed_ = 0;  // the key pressed last
+    int heldAcross_ = 0;   // the key held as a window opened or closed, whose repeats go nowhere
+    QHash<const QWidget*, QPointer<QWidget>> openers_;  // each window shown: its opener
     QPointer<QWidget> leaving_;       // the window being hidden that had the keyboard
     QPointer<QWidget> openedWindow_;  // the modal window opening, until it has the keyboard
     QPointer<QWidget> openerWindow_;  // the window that had the keyboard then
@@ -677,7 +776,7 @@ private:
     int closedLevel_ = 0;             // the event loops running when the window closed
     QPointer<QWidget> closedWindow_;  // the window closed, kept open to the keys sent to it
     TransientChange closed_;
-    GoneWindowKeys goneKeys_;  // keys of the window that gave the keyboard back, once it is gone
+    WindowSystemKeys windowSystemKeys_;
 };
 
 }  // namespace

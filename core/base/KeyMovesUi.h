@@ -68,6 +68,8 @@ namespace KeyMoves {
 enum class Keys {
     Enter,        // Enter (the main one and the keypad's)
     EnterUpDown,  // Enter or Down move forward, Up back
+    F5,           // F5 alone, which opens a picker at its release: the keys pressed before the
+                  // release go to the picker
 };
 
 // From now on `field` (and every widget inside it, such as a grid's cell editors) moves on at the

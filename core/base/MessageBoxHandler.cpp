@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MyPubStatus.h"
 
 namespace {
@@ -42,7 +43,7 @@ void FitTitle(QMessageBox& box) {
 MsgAnswer MessageBoxHandler::Show(const Message& message) {
     const QString caption = message.caption.isEmpty() ? AppTitle : message.caption;
     QMessageBox box(IconOf(message.kind), caption, DisplayText(message.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    KeyWindow::Front());
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice {
         MsgAnswer answer;
@@ -89,7 +90,7 @@ MsgAnswer MessageBoxHandler::Show(const Message& message) {
         }
     }
     FitTitle(box);
-    box.exec();
+    KeyWindow::Run(box);
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) {
             return answer;

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/base/KeyWindowUi.h"
+
 namespace {
 
 const char* const kFittedProperty = "screenFitted";
@@ -133,12 +135,13 @@ bool WrapContents(QWidget* window) {
     return true;
 }
 
+// A window of its own: one the desktop frames, or a key window, which the program frames.
 bool IsFramedWindow(const QWidget* widget) {
     if (!widget->isWindow()) {
         return false;
     }
     const Qt::WindowType type = widget->windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || KeyWindow::Is(widget);
 }
 
 // The push buttons of `dialog` itself (not of a window inside it).
@@ -198,10 +201,8 @@ constexpr char kActivatedSinceShown[] = "tavrixActivatedSinceShown";
 // program; a field that gets the keyboard back with its window activated again, or from a closed
 // menu, keeps its caret and selection.
 void SelectEnteredText(QWidget* widget, Qt::FocusReason reason) {
-    if (reason == Qt::PopupFocusReason) {
-        return;
-    }
-    if (reason == Qt::ActiveWindowFocusReason) {
+    // A key window gets the keyboard as a pop-up does.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
         QWidget* window = widget->window();
         if (window->property(kActivatedSinceShown).toBool()) {
             return;
@@ -264,6 +265,9 @@ protected:
 }  // namespace
 
 QMargins WindowFrameOf(const QWidget* window) {
+    if (KeyWindow::Is(window)) {
+        return KeyWindow::FrameMargins();
+    }
     if (window->windowFlags() & Qt::FramelessWindowHint) {
         return {};
     }

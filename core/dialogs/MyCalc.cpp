@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/dialogs/CalcCore.h"
 #include "core/dialogs/KeptWindow.h"
@@ -423,7 +424,7 @@ TfrmCalc* PrepareCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* ta
 }
 
 void OpenCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target) {
-    PrepareCalc(owner, mode, pzh, row, target)->exec();
+    KeyWindow::Run(*PrepareCalc(owner, mode, pzh, row, target));
 }
 
 void FreeCalc() {

@@ -18,6 +18,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include "core/base/KeyWindowUi.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -27,12 +29,12 @@ class QPushButton;
 class QStyleOptionViewItem;
 class StringGrid;
 
-// Shows a kept picker (TfrmSelectKm2, TfrmSelect2) modally for an opener's request and hands back
-// its result.
+// Shows a kept picker (TfrmSelectKm2, TfrmSelect2) in front of the window that has the keyboard
+// for an opener's request (core/base/KeyWindowUi.h) and hands back its result.
 template <class Picker>
 typename Picker::Result RunPicker(Picker& picker, const typename Picker::Request& request) {
     picker.TakeRequest(request);
-    picker.exec();
+    KeyWindow::Run(picker);
     return picker.TakeResult();
 }
 

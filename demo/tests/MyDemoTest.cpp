@@ -27,6 +27,7 @@
 #include "core/app/DemoSession.h"
 #include "core/app/MyMain.h"
 #include "core/base/DemoSwitch.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
@@ -160,8 +161,8 @@ protected:
     void timerEvent(QTimerEvent*) override {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || top->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-                top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip ||
-                !top->windowTitle().trimmed().isEmpty()) {
+                (top->windowType() == Qt::Popup && !KeyWindow::Is(top)) ||
+                top->windowType() == Qt::ToolTip || !top->windowTitle().trimmed().isEmpty()) {
                 continue;
             }
             const QString name = top->objectName().isEmpty()

@@ -233,6 +233,13 @@ inline void KeyToWindow(QWindow* window, const Stroke& stroke) {
 // TypeToWindows: more than a held key's repeat takes on the window system's clock.
 inline constexpr qint64 kSameKeyAgainMs = 5;
 
+// When each key was last released through TypeToWindows, for the whole test program: a key typed
+// again in the next call (the next test) comes as late as a hand's.
+inline QHash<int, QElapsedTimer>& KeysReleased() {
+    static QHash<int, QElapsedTimer> released;
+    return released;
+}
+
 // Types `strokes` at once, as the window system delivers a fast hand's keys: every one is queued
 // before the first is handled and, at its turn, goes to the window the keyboard's events are
 // addressed to then (KeyAddress), through Qt's own handling of the window system's keys (its
@@ -246,21 +253,21 @@ inline constexpr qint64 kSameKeyAgainMs = 5;
     auto address = std::make_shared<KeyAddress>();
     auto done = std::make_shared<int>(0);
     auto addressed = std::make_shared<bool>(true);
-    auto released = std::make_shared<QHash<int, QElapsedTimer>>();
     for (const Stroke& stroke : strokes) {
         QMetaObject::invokeMethod(
             qApp,
-            [stroke, address, done, addressed, released] {
+            [stroke, address, done, addressed] {
                 if (QWindow* window = address->Window()) {
-                    const auto last = released->constFind(stroke.key);
-                    if (stroke.action == QTest::Press && last != released->cend()) {
+                    QHash<int, QElapsedTimer>& released = KeysReleased();
+                    const auto last = released.constFind(stroke.key);
+                    if (stroke.action == QTest::Press && last != released.cend()) {
                         while (!last->hasExpired(kSameKeyAgainMs)) {
                             QThread::msleep(1);
                         }
                     }
                     KeyToWindow(window, stroke);
                     if (stroke.action == QTest::Release) {
-                        (*released)[stroke.key].start();
+                        released[stroke.key].start();
                     }
                 } else {
                     *addressed = false;

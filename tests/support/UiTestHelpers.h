@@ -16,6 +16,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 
@@ -86,7 +87,7 @@ void WhenModal(std::function<void(T*)> action) {
             timer->deleteLater();
             return;
         }
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (auto* window = qobject_cast<T*>(TestSupport::ModalInFront())) {
             timer->stop();
             timer->deleteLater();
             action(window);

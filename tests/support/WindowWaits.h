@@ -8,19 +8,25 @@
 #include <QTest>
 #include <QWidget>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/WindowReadUi.h"
 #include "tests/support/Waits.h"
 
 namespace TestSupport {
 
 // Waits until `widget`'s window is the application's active window (the one that gets the keys
-// and the focus changes), within `ms`.  QTest::qWaitForWindowActive is not enough for a dialog:
-// it is satisfied as soon as the dialog's parent window is active, before the dialog's own
-// activation has come, and the focus changes made then are lost.
+// and the focus changes), or the key window in front (core/base/KeyWindowUi.h), within `ms`.
+// QTest::qWaitForWindowActive is not enough for a dialog: it is satisfied as soon as the dialog's
+// parent window is active, before the dialog's own activation has come, and the focus changes made
+// then are lost.
 inline bool WaitActive(QWidget* widget, int ms = kHangMs) {
     return QTest::qWaitFor(
         [widget] {
-            return QApplication::activeWindow() == widget->window() && widget->isActiveWindow();
+            QWidget* window = widget->window();
+            if (KeyWindow::Is(window)) {
+                return window->isVisible() && KeyWindow::Front() == window;
+            }
+            return QApplication::activeWindow() == window && widget->isActiveWindow();
         },
         ms);
 }

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include "core/base/KeyWindowUi.h"
+
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/MyDspYE.h"
 #include "vouchers/entry/MyPzSr2.h"
@@ -48,7 +50,7 @@ void OpenLineDialog(const PzSrLineContext& context, VoucherDocument& doc, int co
     request.gridRow = row;
     request.last = last;
     QPointer<TfrmPzSr2> dialog = new TfrmPzSr2(request, context.owner);
-    dialog->exec();
+    KeyWindow::Run(*dialog);
     if (!dialog) {
         return;  // gone with its owner
     }
@@ -71,7 +73,7 @@ void ShowBalancePopup(const PzSrLineContext& context, const VoucherDocument& doc
     params.Fzdm1 = line[kColFzdm1];
     params.Fzsx = line[kColFzSx];
     TfrmDspYE popup(params);
-    popup.exec();
+    KeyWindow::Run(popup);
 }
 
 void RegisterLineDialogLinks() {

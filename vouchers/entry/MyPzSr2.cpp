@@ -12,8 +12,9 @@
 #include <QPushButton>
 
 #include "core/base/Codes.h"
-#include "core/base/HeldKeysUi.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/db/DbQuery.h"
@@ -133,6 +134,9 @@ TfrmPzSr2::TfrmPzSr2(const PzSr2Request& request, QWidget* owner)
           static_cast<QWidget*>(cmbQtxx1->lineEdit()), static_cast<QWidget*>(edtQtxx2)}) {
         w->installEventFilter(this);
     }
+    // F5 in 往来单位 opens its picker at the release: the letters a fast hand presses before it
+    // is released go to the picker's search, not into the field.
+    KeyMoves::OnRelease(edtFzmc2, KeyMoves::Keys::F5, [this](int) { PickCounterParty(); });
     FormCreate();
 }
 
@@ -295,8 +299,7 @@ void TfrmPzSr2::PickCounterParty() {
 }
 
 void TfrmPzSr2::OpenCalculator() {
-    TfrmCalc* calc = PrepareCalc(this, 1, request_.pzh, request_.gridRow, this);
-    calc->exec();
+    KeyWindow::Run(*PrepareCalc(this, 1, request_.pzh, request_.gridRow, this));
     edtSL->setFocus();
 }
 
@@ -382,14 +385,6 @@ bool TfrmPzSr2::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (KeyDown(watched, key->key())) {
-                return true;
-            }
-            break;
-        }
-        case QEvent::KeyRelease: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == edtFzmc2 && key->key() == Qt::Key_F5 && !HeldKeys::EndsARepeat(*key)) {
-                PickCounterParty();
                 return true;
             }
             break;

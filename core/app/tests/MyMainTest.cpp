@@ -19,6 +19,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/platform/DesktopShell.h"
 #include "core/platform/InternetState.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QString seenTitle;
         QString seenText;
         QTimer::singleShot(0, [&] {
-            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* window = qobject_cast<QDialog*>(TestSupport::ModalInFront())) {
                 seenTitle = window->windowTitle();
                 seenText = window->findChild<QLabel*>(QStringLiteral("lblText"))->text();
                 window->reject();

@@ -16,6 +16,7 @@
 #include <QTranslator>
 #include <QTreeView>
 
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 
@@ -42,7 +43,7 @@ QStringList EntryTexts(QFileDialog* dialog, const QString& name) {
 }
 
 QFileDialog* OpenFileDialog() {
-    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    return qobject_cast<QFileDialog*>(TestSupport::ModalInFront());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "tests/support/BoxAnswerer.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
@@ -652,7 +653,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
-                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    auto* dialog = qobject_cast<QDialog*>(TestSupport::ModalInFront());
                     if (dialog == nullptr || !TestSupport::WaitActive(dialog)) {
                         return;
                     }
@@ -702,7 +703,7 @@ private Q_SLOTS:
                                         QEvent::MouseButtonPress, Qt::NoModifier, 0);
                     qt_handleMouseEvent(had, at, global, Qt::NoButton, Qt::LeftButton,
                                         QEvent::MouseButtonRelease, Qt::NoModifier, 0);
-                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    auto* dialog = qobject_cast<QDialog*>(TestSupport::ModalInFront());
                     if (dialog == nullptr || !TestSupport::WaitActive(dialog)) {
                         return;
                     }

@@ -1,9 +1,9 @@
-// Keys a fast hand types as a window closes, as the X server sends them under a window manager:
-// run by tests/support/run-under-x.sh --window-manager (an X server of the test's own, Xvfb, whose
-// windows openbox manages), xdotool typing as a hand does, each key at once after the one before.
-// Until the window manager has moved the keyboard, the X server sends the keys to the window that
-// had it, which may be gone by the time they are read; a window hidden with the keyboard leaves
-// the X server to send them to the window manager's frame.
+// Keys a fast hand types as windows open and close one after another, as the X server sends them:
+// run by tests/support/run-under-x.sh --window-manager NAME (an X server of the test's own, Xvfb,
+// whose windows openbox or fluxbox manages, or none does), xdotool typing as a hand does, each
+// key at once after the one before.  The windows a key opens (a picker, the program's message
+// boxes) are key windows (core/base/KeyWindowUi.h): whatever the window manager does, every key
+// reaches the window it was typed for.
 
 #include "core/base/KeyMovesUi.h"
 
@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageService.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
 
@@ -32,15 +34,29 @@ namespace {
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
 
-// The keys `keys` (xdotool's names) typed on the display, each at once after the one before, as
-// a fast hand does.  The typing runs while the caller's event loop does.
+// The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
+// held) typed on the display, each at once after the one before, as a fast hand does.  The typing
+// runs while the caller's event loop does.
 class Typing {
 public:
     explicit Typing(const QString& keys) {
-        QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"),
-                              QStringLiteral("0")};
-        arguments += keys.split(u' ');
-        process_.start(QStringLiteral("xdotool"), arguments);
+        QStringList arguments;
+        for (const QString& word : keys.split(u' ', Qt::SkipEmptyParts)) {
+            arguments << word;
+        }
+        // xdotool chains commands: a bare key name is typed by "key --delay 0".
+        QStringList chained;
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString& word = arguments.at(i);
+            if (word == QStringLiteral("keydown") || word == QStringLiteral("keyup") ||
+                word == QStringLiteral("sleep")) {
+                chained << word << arguments.value(++i);
+            } else {
+                chained << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("0")
+                        << word;
+            }
+        }
+        process_.start(QStringLiteral("xdotool"), chained);
     }
     ~Typing() {
         if (!process_.waitForFinished(TestSupport::kHangMs)) {
@@ -56,11 +72,14 @@ private:
     QProcess process_;
 };
 
-// A window as voucher entry's: the day, F5 in it opening a picker whose Enter sets the day and
-// moves to the amount; 新增一笔 (Alt+A) starting anew at the day, 放弃 (Alt+Q) asking first.
-// The picker and the box are made for each use and destroyed after it, as the program's are.
+// A window as voucher entry's: the day and the amount; F5 (or Enter in an empty field) opens a
+// picker whose Enter puts its search into the field and moves on (day → amount → day), F6 in the
+// picker asks a box first, Esc in it asks whether to drop what was typed (N drops it and closes
+// the picker); 新增一笔 (Alt+A) starts anew at the day, 放弃 (Alt+Q) asks first, 删除 (Alt+D)
+// asks, then says it is done.  The picker is kept between uses and hidden, or made for each use
+// and destroyed after it, as the program's windows are.
 struct EntryWindow : QObject {
-    EntryWindow() {
+    explicit EntryWindow(bool keptPicker) : keptPicker_(keptPicker) {
         window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("记账凭证"));
         window->setWindowModality(Qt::ApplicationModal);
@@ -76,6 +95,8 @@ struct EntryWindow : QObject {
         add->setGeometry(10, 80, 120, 30);
         auto* drop = new QPushButton(QStringLiteral("放弃(&Q)"), window.get());
         drop->setGeometry(140, 80, 120, 30);
+        auto* erase = new QPushButton(QStringLiteral("删除(&D)"), window.get());
+        erase->setGeometry(270, 80, 120, 30);
         connect(add, &QPushButton::clicked, this, [this] {
             amount->clear();
             day->setText(QStringLiteral("1"));
@@ -84,44 +105,104 @@ struct EntryWindow : QObject {
         });
         connect(drop, &QPushButton::clicked, this,
                 [] { AskYesNo(QStringLiteral("确实要放弃吗？")); });
-        day->installEventFilter(this);
+        connect(erase, &QPushButton::clicked, this, [] {
+            if (AskYesNo(QStringLiteral("确实要删除吗？"))) {
+                ShowInformation(QStringLiteral("删除完毕！"));
+            }
+        });
+        for (QLineEdit* field : {day, amount}) {
+            field->installEventFilter(this);
+        }
         window->show();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == day && event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-            Pick();
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (field == nullptr || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (key == Qt::Key_F5 || (enter && field->text().isEmpty())) {
+            Pick(field);
+            return true;
+        }
+        if (enter) {
+            (field == day ? amount : day)->setFocus();
             return true;
         }
         return false;
     }
 
-    // The picker, opened at the key's press.
-    void Pick() {
-        QDialog picker(window.get());
-        picker.setWindowTitle(QStringLiteral("科目选择"));
-        picker.resize(240, 60);
-        auto* search = new QLineEdit(&picker);
-        search->setGeometry(10, 10, 200, 24);
-        // It reads what was chosen before it closes, as the program's pickers do; the keys
-        // typed meanwhile are the X server's for the picker.
-        connect(search, &QLineEdit::returnPressed, &picker, [this, &picker] {
-            if (whileConfirming) {
-                whileConfirming();
-            }
-            picker.accept();
-        });
-        if (picker.exec() == QDialog::Accepted) {
-            day->setText(search->text());
-            amount->setFocus();
-            amount->selectAll();
+    // The picker for `field`, opened at the key's press.
+    void Pick(QLineEdit* field) {
+        QPointer<QDialog> picker = picker_;
+        if (!picker) {
+            picker = new QDialog(window.get());
+            picker->setWindowTitle(QStringLiteral("科目选择"));
+            picker->resize(240, 60);
+            auto* search = new QLineEdit(picker);
+            search->setObjectName(QStringLiteral("search"));
+            search->setGeometry(10, 10, 200, 24);
+            // It reads what was chosen before it closes, as the program's pickers do; the keys
+            // typed meanwhile are the X server's for the picker.
+            connect(search, &QLineEdit::returnPressed, picker, [this, picker] {
+                if (whileConfirming) {
+                    whileConfirming();
+                }
+                picker->accept();
+            });
+            new PickerKeys(picker, search);
+        }
+        auto* search = picker->findChild<QLineEdit*>(QStringLiteral("search"));
+        search->clear();
+        search->setFocus();
+        const int result = KeyWindow::Run(*picker);
+        const QString chosen = picker ? search->text() : QString();
+        if (keptPicker_) {
+            picker_ = picker;
+        } else {
+            delete picker.data();
+        }
+        if (result == QDialog::Accepted) {
+            field->setText(chosen);
+            QLineEdit* next = field == day ? amount : day;
+            next->setFocus();
+            next->selectAll();
+        } else {
+            field->setFocus();
+            field->selectAll();
         }
     }
 
+    // The picker's own keys: F6 asks a box first, Esc asks whether to drop what was typed.
+    struct PickerKeys : QObject {
+        PickerKeys(QDialog* picker, QLineEdit* search) : QObject(picker), picker_(picker) {
+            search->installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress) {
+                return false;
+            }
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_F6) {
+                ShowInformation(QStringLiteral("没有这个代码！"));
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                if (!AskYesNo(QStringLiteral("你可能修改了数据,要保存吗？"))) {
+                    picker_->reject();
+                }
+                return true;
+            }
+            return false;
+        }
+        QDialog* picker_;
+    };
+
     // The window has the keyboard, the day ready for a new voucher.
     bool Ready() const {
-        return QApplication::activeModalWidget() == window.get() && window->isActiveWindow() &&
+        return window->isActiveWindow() && TestSupport::ModalInFront() == window.get() &&
                day->hasFocus() && day->text() == QStringLiteral("1") && amount->text().isEmpty();
     }
 
@@ -129,14 +210,20 @@ struct EntryWindow : QObject {
     std::unique_ptr<QWidget> window;
     QLineEdit* day = nullptr;
     QLineEdit* amount = nullptr;
+
+private:
+    bool keptPicker_ = false;
+    QPointer<QDialog> picker_;
 };
 
 QString Said(const EntryWindow& entry) {
     QWidget* focus = QApplication::focusWidget();
-    return QStringLiteral("日「%1」金额「%2」键盘在 %3")
+    QWidget* front = TestSupport::ModalInFront();
+    return QStringLiteral("日「%1」金额「%2」键盘在 %3，前面是 %4")
         .arg(entry.day->text(), entry.amount->text(),
              focus != nullptr ? focus->objectName() + u'/' + focus->metaObject()->className()
-                              : QStringLiteral("无"));
+                              : QStringLiteral("无"),
+             front != nullptr ? front->windowTitle() : QStringLiteral("无"));
 }
 
 }  // namespace
@@ -145,9 +232,9 @@ class KeyMovesX11Test : public QObject {
     Q_OBJECT
 
 private slots:
-    // Ten times each: the keys typed at once after the key that closes a window reach the field
-    // the window leaves the keyboard to, none lost and none elsewhere.
-    void keysTypedAsAWindowClosesReachTheFieldUnderAWindowManager_data() {
+    // Ten times each: the keys typed at once after a key that opens or closes a window reach the
+    // field or window they were typed for, none lost and none elsewhere.
+    void keysTypedAsWindowsOpenAndCloseReachTheirFields_data() {
         QTest::addColumn<QString>("opening");  // typed first, at a slow hand's pace
         QTest::addColumn<QString>("keys");     // then, at once one after another
         QTest::addColumn<QString>("day");
@@ -156,47 +243,68 @@ private slots:
         QTest::addColumn<bool>("busy");
         // Typed, at once, while the picker reads what was chosen (before it closes).
         QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("kept");      // the picker kept between uses
+        QTest::addColumn<bool>("inAmount");  // the keyboard ends in the amount, not the day
         QTest::newRow("a box answered by its letter, then 新增一笔 and the day")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << false << QString();
+            << QString() << false << QString() << false << false;
         QTest::newRow("the same, typed while the window is busy")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << true << QString();
+            << QString() << true << QString() << false << false;
+        QTest::newRow("a box right after a box, then 新增一笔 and the day")
+            << QString() << QStringLiteral("alt+d y Return alt+a 1 6") << QStringLiteral("16")
+            << QString() << false << QString() << false << false;
         QTest::newRow("a picker opened, confirmed, then the amount")
             << QString() << QStringLiteral("F5 7 Return 1 6") << QStringLiteral("7")
-            << QStringLiteral("16") << false << QString();
+            << QStringLiteral("16") << false << QString() << false << true;
+        QTest::newRow("two pickers in a row, kept between uses")
+            << QString() << QStringLiteral("F5 7 Return F5 8 Return 1 6") << QStringLiteral("16")
+            << QStringLiteral("8") << false << QString() << true << false;
+        QTest::newRow("two pickers in a row, made for each use")
+            << QString() << QStringLiteral("F5 7 Return F5 8 Return 1 6") << QStringLiteral("16")
+            << QStringLiteral("8") << false << QString() << false << false;
+        QTest::newRow("a box from inside the picker")
+            << QString() << QStringLiteral("F5 F6 Return 7 Return 1 6") << QStringLiteral("7")
+            << QStringLiteral("16") << false << QString() << true << true;
+        QTest::newRow("a box whose answer closes the picker")
+            << QString() << QStringLiteral("F5 9 Escape n 2 6") << QStringLiteral("26") << QString()
+            << false << QString() << true << false;
         // 新增一笔 and the day typed while the picker reads what was chosen: the X server sends
         // them to the picker, which is gone before the program reads them.
         QTest::newRow("新增一笔 and the day typed while the picker confirms")
             << QString() << QStringLiteral("F5 7 Return") << QStringLiteral("16") << QString()
-            << false << QStringLiteral("alt+a 1 6");
+            << false << QStringLiteral("alt+a 1 6") << false << false;
+        // Enter held 1.2 s in the empty day: the picker opens at its press, and its repeats
+        // neither confirm the picker nor reach the day.
+        QTest::newRow("Enter held where it opens the picker")
+            << QStringLiteral("BackSpace")
+            << QStringLiteral("keydown Return sleep 1.2 keyup Return 5 Return 1 6")
+            << QStringLiteral("5") << QStringLiteral("16") << false << QString() << true << true;
     }
-    void keysTypedAsAWindowClosesReachTheFieldUnderAWindowManager() {
+    void keysTypedAsWindowsOpenAndCloseReachTheirFields() {
         QFETCH(QString, opening);
         QFETCH(QString, keys);
         QFETCH(QString, day);
         QFETCH(QString, amount);
         QFETCH(bool, busy);
         QFETCH(QString, meanwhile);
+        QFETCH(bool, kept);
+        QFETCH(bool, inAmount);
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager");
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
         }
         KeyMoves::Install();
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
-        EntryWindow entry;
+        EntryWindow entry(kept);
         if (!meanwhile.isEmpty()) {
             entry.whileConfirming = [meanwhile] { Typing(meanwhile).Wait(); };
         }
-        // The window manager has framed the window and given it the keyboard (asked again while
-        // it has not: a window manager that started after the window was shown frames it
-        // without).
+        // The window has the keyboard (a window manager framed it and gave it the keyboard, or,
+        // with none, the program took it).
         QVERIFY2(QTest::qWaitFor(
                      [&entry] {
-                         if (entry.window->windowHandle()->frameMargins().top() <= 0) {
-                             return false;
-                         }
                          if (!entry.window->isActiveWindow()) {
                              entry.window->activateWindow();
                              QTest::qWait(50);
@@ -204,14 +312,14 @@ private slots:
                          return entry.window->isActiveWindow();
                      },
                      kKeysMs),
-                 "the window manager never gave the window the keyboard");
+                 "the window never got the keyboard");
         for (int round = 1; round <= 10; ++round) {
             auto* add = entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"));
             add->click();
             QVERIFY2(QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs),
                      qPrintable(Said(entry)));
-            // The keys go at once, or, after a slow hand's opening keys, once the window those
-            // opened has the keyboard (watched from within its event loop).
+            // The keys go at once, or, after a slow hand's opening keys, once those have reached
+            // the program and been handled (watched from within whatever event loop runs).
             std::unique_ptr<Typing> first;
             std::unique_ptr<Typing> typing;
             QTimer watch;
@@ -221,9 +329,10 @@ private slots:
                 first = std::make_unique<Typing>(opening);
                 watch.setInterval(5);
                 QObject::connect(&watch, &QTimer::timeout, [&] {
-                    QWidget* box = QApplication::activeModalWidget();
-                    if (first->Done() && qobject_cast<QMessageBox*>(box) != nullptr &&
-                        box->isActiveWindow()) {
+                    QWidget* front = TestSupport::ModalInFront();
+                    const bool opened = qobject_cast<QMessageBox*>(front) != nullptr;
+                    const bool cleared = entry.day->text().isEmpty();
+                    if (first->Done() && (opened || cleared)) {
                         watch.stop();
                         typing = std::make_unique<Typing>(keys);
                         if (busy) {
@@ -237,7 +346,7 @@ private slots:
             QTimer closer;
             closer.setSingleShot(true);
             QObject::connect(&closer, &QTimer::timeout, [&entry] {
-                QWidget* front = QApplication::activeModalWidget();
+                QWidget* front = TestSupport::ModalInFront();
                 if (front != nullptr && front != entry.window.get()) {
                     front->close();
                 }
@@ -246,9 +355,9 @@ private slots:
             const bool arrived = QTest::qWaitFor(
                 [&] {
                     return typing && typing->Done() &&
-                           QApplication::activeModalWidget() == entry.window.get() &&
+                           TestSupport::ModalInFront() == entry.window.get() &&
                            entry.day->text() == day && entry.amount->text() == amount &&
-                           (amount.isEmpty() ? entry.day : entry.amount)->hasFocus();
+                           (inAmount ? entry.amount : entry.day)->hasFocus();
                 },
                 2 * kKeysMs);
             QVERIFY2(arrived, qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));

@@ -26,6 +26,7 @@
 #include "exchange/ExchangeCommands.h"
 #include "exchange/voucherimport/PzXlsImport.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -266,7 +267,7 @@ private Q_SLOTS:
         const QString sample = ReportDir + QStringLiteral("导入格式（凭证）.xlsx");
         QVERIFY(QFileInfo::exists(sample));
         QCOMPARE(shell.opened, QStringList{sample});
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(TestSupport::ModalInFront(), nullptr);
         for (const QString& name :
              {QStringLiteral("TfrmExpFormat2"), QStringLiteral("TfrmPzSr_FrmXLS"),
               QStringLiteral("TfrmJcYE_FrmXLS"), QStringLiteral("TfrmPzXlsSample"),

@@ -21,6 +21,7 @@
 #include "core/dialogs/MySelect2.h"
 #include "core/text/Rounding.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -405,6 +406,55 @@ private Q_SLOTS:
                                        keys.mid(3)));
         QCOMPARE(opened, 1);
         QVERIFY(w->edtFzmc2->text().isEmpty());
+        w->reject();
+    }
+
+    // A fast hand presses the unit's first search letter before F5 (which opens the unit picker at
+    // its release) is up, then types the rest and Enter, all queued at once as the window system
+    // delivers them: the letter goes to the picker's search with the rest, never into 往来单位,
+    // and the unit typed is the one stored, not another whose code holds the rest ("fgs").
+    void aLetterPressedBeforeF5IsReleasedSearchesThePicker_data() {
+        QTest::addColumn<bool>("rolled");  // the letter pressed before F5's release
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("乙, rolled over F5") << true << "yfgs"
+                                            << "乙方公司";
+        QTest::newRow("甲, rolled over F5") << true << "jfgs"
+                                            << "甲方公司";
+        QTest::newRow("乙, after F5") << false << "yfgs"
+                                      << "乙方公司";
+    }
+    void aLetterPressedBeforeF5IsReleasedSearchesThePicker() {
+        QFETCH(bool, rolled);
+        QFETCH(QString, typed);
+        QFETCH(QString, unit);
+        QString error;
+        QVERIFY2(ExecSql(fixture_->Db(),
+                         QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb) VALUES "
+                                        "(13, 7, '甲方公司', 0, '013', 'jfgs', 'lywn'), "
+                                        "(14, 7, '乙方公司', 0, '014', 'yfgs', 'nywn')"),
+                         {}, &error),
+                 qPrintable(error));
+        request_.params = Params(fixture_->Db(), QStringLiteral("1002001"), QStringLiteral("2"),
+                                 QStringLiteral("11"), QStringLiteral("0"), 0, 1);
+        TfrmPzSr2* w = Show();
+        QCOMPARE(w->focusWidget(), w->edtFzmc2);
+        const auto first = static_cast<Qt::Key>(typed.at(0).toUpper().unicode());
+        const QString letter = typed.left(1);
+        QList<TestSupport::Stroke> strokes{{QTest::Press, Qt::Key_F5, QString()}};
+        if (rolled) {
+            strokes << TestSupport::Stroke{QTest::Press, first, letter}
+                    << TestSupport::Stroke{QTest::Release, Qt::Key_F5, QString()}
+                    << TestSupport::Stroke{QTest::Release, first, letter};
+        } else {
+            strokes << TestSupport::Stroke{QTest::Release, Qt::Key_F5, QString()}
+                    << TestSupport::Chars(letter);
+        }
+        strokes << TestSupport::Chars(typed.mid(1)) << TestSupport::Tap(Qt::Key_Return);
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QTRY_COMPARE_WITH_TIMEOUT(w->edtFzmc2->text(), unit, TestSupport::kHangMs);
+        QCOMPARE(Select2State().Key, QStringLiteral("pzsr_rjz"));
+        QVERIFY(!TestSupport::ModalInFront() || TestSupport::ModalInFront() == w);
         w->reject();
     }
 

@@ -32,6 +32,7 @@
 #include "core/dialogs/SelectKm2Core.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/BoxAnswerer.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -55,7 +56,7 @@ void WhenModal(std::function<void(T*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (auto* window = qobject_cast<T*>(TestSupport::ModalInFront())) {
             timer->stop();
             timer->deleteLater();
             action(window);
@@ -129,11 +130,11 @@ public:
     // What was closed, in turn: "picker", or the box's text.
     QStringList Closed() const { return closed_; }
     // Nothing in front and no key left to release.
-    bool Idle() const { return !releasePending_ && !QApplication::activeModalWidget(); }
+    bool Idle() const { return !releasePending_ && !TestSupport::ModalInFront(); }
 
 protected:
     void timerEvent(QTimerEvent*) override {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = TestSupport::ModalInFront();
         if (!modal) {
             handled_ = nullptr;
             if (QApplication::activeWindow() != window_) {
@@ -322,7 +323,7 @@ private Q_SLOTS:
         bool looked = false;
         // Closes whatever would have opened, so that the case fails instead of waiting.
         QTimer::singleShot(100, window_.get(), [&opened, &looked] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (QWidget* modal = TestSupport::ModalInFront()) {
                 opened = true;
                 modal->close();
             }
@@ -1212,8 +1213,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts(), QStringList{FirstUseTipText(tip)},
                                   TestSupport::kHangMs);
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr,
-                                 TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ModalInFront() == nullptr, TestSupport::kHangMs);
         // The grid's editor has the keyboard again, on the line the keys went to.
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
                                   TestSupport::kHangMs);

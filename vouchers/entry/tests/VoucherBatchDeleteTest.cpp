@@ -18,6 +18,7 @@
 #include "core/dialogs/Select2Core.h"
 #include "core/dialogs/SelectKm2Core.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -41,7 +42,7 @@ void WhenModal(std::function<void(T*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (auto* window = qobject_cast<T*>(TestSupport::ModalInFront())) {
             timer->stop();
             timer->deleteLater();
             action(window);

@@ -20,6 +20,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyCalc.h"
 #include "core/dialogs/PickerWindow.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(static_cast<Qt::Key>(opener)) +
                                            TestSupport::Chars(typed) +
                                            TestSupport::Tap(Qt::Key_Return)));
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!TestSupport::ModalInFront());
         // The entry window gets the keyboard back, as a window manager gives it.
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
@@ -380,7 +381,7 @@ private Q_SLOTS:
                     << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("5"));
         }
         QVERIFY(TestSupport::TypeToWindows(strokes));
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!TestSupport::ModalInFront());
         // The entry window gets the keyboard back, as a window manager gives it.
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
@@ -435,7 +436,7 @@ private Q_SLOTS:
                                                    : TestSupport::Chars(answer))
                 << TestSupport::AccessKey('A') << TestSupport::Chars(QStringLiteral("16"));
         QVERIFY(TestSupport::TypeToWindows(strokes));
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!TestSupport::ModalInFront());
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         // The keys that waited for the keyboard go on: 新增一笔, then the day.

@@ -21,6 +21,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/print/PrinterLayer.h"
 #include "core/print/QtPrinterLayer.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/Waits.h"
@@ -166,7 +167,7 @@ private Q_SLOTS:
         auto* timer = new QTimer(this);
         timer->setInterval(10);
         connect(timer, &QTimer::timeout, this, [&, timer] {
-            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* modal = TestSupport::ModalInFront();
             if (auto* box = qobject_cast<QDialog*>(modal); box && box != dialog_.get()) {
                 timer->stop();
                 shown = box->windowTitle();

@@ -18,6 +18,7 @@
 #include "core/print/PrinterLayer.h"
 #include "core/print/PrinterSheetOutput.h"
 #include "core/print/QtPrinterLayer.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
@@ -44,7 +45,7 @@ void WhenPrintSettings(std::function<void(TfrmPrintSet2*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* dialog = qobject_cast<TfrmPrintSet2*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<TfrmPrintSet2*>(TestSupport::ModalInFront())) {
             timer->stop();
             timer->deleteLater();
             action(dialog);
