@@ -44,14 +44,17 @@ bool IsFramedWindow(const QWidget* widget) {
 // the keyboard, and which takes no input.
 class TitleFrame final : public QWidget {
 public:
+    // A window of its own beside `window`, not its child (Qt would leave a window whose child
+    // window is shown first unpainted), gone with it.
     explicit TitleFrame(QWidget* window)
-        : QWidget(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                              Qt::WindowTransparentForInput),
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                               Qt::WindowTransparentForInput),
           window_(window) {
         setObjectName(kFrameName);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
         window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &QObject::deleteLater);
     }
 
 protected:
@@ -100,20 +103,10 @@ protected:
     }
 
 private:
-    // Around the window; a window whose title bar would leave the screen's available area is
-    // moved down into it (which brings this here again).
+    // Around the window.
     void Follow() {
-        const QMargins margins = KeyWindow::FrameMargins();
-        const QRect around = window_->geometry().marginsAdded(margins);
-        if (const QScreen* screen = window_->screen()) {
-            const QRect area = screen->availableGeometry();
-            if (around.top() < area.top() && window_->isVisible()) {
-                window_->move(window_->x(), area.top() + margins.top());
-                return;
-            }
-        }
         setWindowTitle(window_->windowTitle());
-        setGeometry(around);
+        setGeometry(window_->geometry().marginsAdded(KeyWindow::FrameMargins()));
     }
 
     QPointer<QWidget> window_;
@@ -225,6 +218,7 @@ private:
                 if (shown) {
                     shown->setProperty(kSteppedAsideProperty, QVariant());
                     shown->show();
+                    shown->raise();
                 }
             }
             return;
@@ -273,6 +267,23 @@ private:
     QEventLoop& loop_;
     int result_ = QDialog::Rejected;
 };
+
+// A key window placed by Qt over its opener, whose title bar would leave the screen's available
+// area, moves down into it.
+void KeepTitleOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QRect around = window.geometry().marginsAdded(KeyWindow::FrameMargins());
+    if (around.top() < area.top()) {
+        window.move(window.x(), area.top() + KeyWindow::FrameMargins().top());
+    }
+    if (around.left() < area.left()) {
+        window.move(area.left() + KeyWindow::FrameMargins().left(), window.y());
+    }
+}
 
 // Gives the key window the keyboard within it: the widget that last had it there, else the first
 // that takes it from the keyboard.
@@ -331,6 +342,8 @@ int Run(QDialog& window) {
     LoopEnd end(window, loop);
     piece->Opened(&window);
     window.show();
+    window.raise();  // above its frame, which the X server may stack above it
+    KeepTitleOnScreen(window);
     if (window.isVisible()) {
         loop.exec(QEventLoop::DialogExec);
     }
