@@ -7,6 +7,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -213,13 +214,15 @@ namespace {
 // the window taking its turns meanwhile, until none has been raised for two milliseconds (a copy
 // looking at the lock at one look is back in its wait at the next, or has the lock): each copy
 // that waited has then taken the lock in turn.  When none waits, the next block begins after those
-// two milliseconds; while some do, the check waits at most 200 ms (a flag that stays raised: a
-// copy waiting for a third one's lock).  Where no flag can be seen, a short pause lets a copy that
-// looks every millisecond take the lock.
+// two milliseconds.  While some do, the check waits until 200 ms pass with none of them getting
+// through (a flag that stays raised: a copy waiting for a third one's lock), a second in all
+// (copies that keep coming).  Where no flag can be seen, a short pause lets a copy that looks every
+// millisecond take the lock.
 void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
     constexpr auto kLook = std::chrono::milliseconds(1);
     constexpr qint64 kNoneForMs = 2;
-    constexpr qint64 kMostMs = 200;
+    constexpr qint64 kStuckMs = 200;
+    constexpr qint64 kMostMs = 1000;
     constexpr qint64 kTurnMs = 10;
     constexpr auto kUnseen = std::chrono::milliseconds(5);
     env.Yield();
@@ -229,10 +232,13 @@ void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
     }
     QElapsedTimer waited;
     waited.start();
+    QElapsedTimer sinceThrough;  // since a copy last got through (another connection committed)
+    sinceThrough.start();
+    std::optional<qint64> version;
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     QElapsedTimer none;  // since the first of the looks in a row that saw no flag
-    while (waited.elapsed() < kMostMs) {
+    while (sinceThrough.elapsed() < kStuckMs && waited.elapsed() < kMostMs) {
         if (conn.AnotherWaits().value_or(false)) {
             none.invalidate();
         } else if (!none.isValid()) {
@@ -244,6 +250,13 @@ void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
         if (sinceTurn.elapsed() >= kTurnMs) {
             env.Yield();
             sinceTurn.restart();
+            qint64 now = 0;
+            if (ReadDataVersion(conn, &now)) {
+                if (version && *version != now) {
+                    sinceThrough.restart();
+                }
+                version = now;
+            }
         }
     }
 }
