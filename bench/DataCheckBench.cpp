@@ -15,14 +15,15 @@
 //           checks and 若有空号凭证，则后续的凭证自动前移), on the books with gaps in every month
 //           (the vouchers numbered 7, 108, 209, ... of each month of the year deleted first, not
 //           timed), while another process saves a voucher of two lines into 2023 (outside the
-//           checked year) every 50 ms, as another program copy would: the saves it made, those that
-//           failed (SQLite's busy timeout of 10 s passed), and the longest a save took from its
-//           begin to its commit, as that process measured them
+//           checked year) every 50 ms through the database layer, as another program copy does
+//           (its wait for the lock looks again every millisecond): the saves it made, those that
+//           failed (the wait of 10 s passed), the longest a save took from its begin to its commit,
+//           and how many took over 250 ms and over 1 s, as that process measured them
 //   gaps, N other copies  the gap closing through the window: the same books with gaps and
-//           every option ticked, 开始 clicked, beside one and then two such processes saving; the
-//           window's longest pause, the longest write transaction of this process (from its
-//           BEGIN IMMEDIATE to its COMMIT or ROLLBACK, as its connections traced them) and the
-//           other copies' longest save
+//           every option ticked, 开始 clicked, alone and beside one and then two such processes
+//           saving; the window's longest pause, the longest write transaction of this process
+//           (from its BEGIN IMMEDIATE to its COMMIT or ROLLBACK, as its connections traced them)
+//           and how many it began, and the other copies' saves
 // then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
 // every step reading all the period's lines through its own statement.
 //
@@ -41,8 +42,11 @@
 //   bench_data_check setup <folder> <blank cwWrk.mdb> [lines] [clean]   writes <folder>/books.mdb
 //                    (and copies the system database cwSys.mdb lying beside the blank)
 //   bench_data_check run <folder> [runs]                        prints the medians (default 3)
+//   bench_data_check gaps <folder> <other copies> [runs]   the gap closing through the window as
+//                    in "gaps, N other copies" (0: alone), `runs` times (default 1): a line of
+//                    figures for each run, so that a timer of the whole process sees one run
 //   bench_data_check save <database>   the other copy: saves until its standard input closes,
-//                    then prints "saves failed longest-ms first-failure"
+//                    then prints "saves failed longest-ms over-250-ms over-1-s first-failure"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -75,7 +79,9 @@
 #include "bench/SkewedBooks.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/SqliteCallback.h"
 #include "vouchers/check/ChartChecks.h"
@@ -167,7 +173,10 @@ struct Measured {
     int saves = 0;
     int failed = 0;
     double longestSaveMs = 0;
-    QString failure{};  // the first failure's reason
+    int savesOver250 = 0;   // saves that took over 250 ms
+    int savesOver1000 = 0;  // ... over 1 s
+    QString failure{};      // the first failure's reason
+    int writes = 0;         // this process's write transactions
 };
 
 Measured Took(double ms, double peakMiB, QStringList lines, double cpuMs) {
@@ -211,9 +220,11 @@ Measured Basics() {
 }
 
 // The other program copy (the "save" command): a voucher of two lines saved into 2023 (outside
-// the checked year) every 50 ms on a connection of its own with SQLite's busy timeout of 10 s,
-// each save timed from its begin to its commit, until its standard input closes; then one line
-// of what it saw.
+// the checked year) every 50 ms as a copy of this program saves one, through the database layer
+// (a connection of its own, DbTransaction's BEGIN IMMEDIATE, the layer's wait for another
+// connection's lock of 10 s that looks again every millisecond), each save timed from its begin
+// to its commit, until its standard input closes; then one line of what it saw: the saves, those
+// that failed, the longest, how many took over 250 ms and over 1 s, the first failure's reason.
 int SaveAsAnotherCopy(const QString& db) {
     std::atomic<bool> stop{false};
     std::thread input([&stop] {
@@ -221,43 +232,51 @@ int SaveAsAnotherCopy(const QString& db) {
         }
         stop = true;
     });
-    sqlite3* conn = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &conn, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        Fail(QStringLiteral("the other copy cannot open the books"));
+    DbConnection conn;
+    if (!conn.Open(db)) {
+        Fail(QStringLiteral("the other copy cannot open the books: ") + conn.ErrorText());
     }
-    sqlite3_busy_timeout(conn, 10000);
     int saves = 0;
     int failed = 0;
+    int over250 = 0;
+    int over1000 = 0;
     double longest = 0;
     QString failure;
     for (int pzh = 100001; !stop; ++pzh) {
         const auto start = Clock::now();
-        const QByteArray sql =
-            QStringLiteral(
-                "BEGIN IMMEDIATE; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
-                "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, %1, 1, 0, '另一副本', "
-                "'1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, %1, 2, 0, '另一副本', '1001', 0, 0, 0, "
-                "12.5, 0); COMMIT;")
-                .arg(pzh)
-                .toUtf8();
-        char* message = nullptr;
-        if (sqlite3_exec(conn, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK) {
+        QString why;
+        bool saved = false;
+        {
+            DbTransaction tx(conn);
+            saved = tx.IsActive() &&
+                    conn.Exec(QStringLiteral(
+                                  "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                                  "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, "
+                                  "?1, 1, 0, '另一副本', '1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, "
+                                  "?1, 2, 0, '另一副本', '1001', 0, 0, 0, 12.5, 0)"),
+                              {pzh}, &why) &&
+                    tx.Commit();
+            if (!saved && why.isEmpty()) {
+                why = tx.ErrorText();
+            }
+        }
+        const double took = Ms(start);
+        if (saved) {
             ++saves;
         } else {
             ++failed;
             if (failure.isEmpty()) {
-                failure = QString::fromUtf8(message);
+                failure = why.simplified();
             }
-            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        sqlite3_free(message);
-        longest = std::max(longest, Ms(start));
+        longest = std::max(longest, took);
+        over250 += took > 250 ? 1 : 0;
+        over1000 += took > 1000 ? 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    sqlite3_close(conn);
+    conn.Close();
     input.join();
-    std::printf("%d %d %.0f %s\n", saves, failed, longest,
+    std::printf("%d %d %.0f %d %d %s\n", saves, failed, longest, over250, over1000,
                 qPrintable(failure.isEmpty() ? QStringLiteral("-") : failure));
     return 0;
 }
@@ -285,17 +304,21 @@ public:
         }
         const QStringList seen =
             QString::fromUtf8(process_.readAllStandardOutput()).trimmed().split(u' ');
-        if (seen.size() < 4) {
+        if (seen.size() < 6) {
             Fail(QStringLiteral("the other copy said: ") + seen.join(u' '));
         }
         saves = seen[0].toInt();
         failed = seen[1].toInt();
         longestMs = seen[2].toDouble();
-        failure = failed > 0 ? seen.mid(3).join(u' ') : QString();
+        over250 = seen[3].toInt();
+        over1000 = seen[4].toInt();
+        failure = failed > 0 ? seen.mid(5).join(u' ') : QString();
     }
     int saves = 0;
     int failed = 0;
     double longestMs = 0;
+    int over250 = 0;
+    int over1000 = 0;
     QString failure;
 
 private:
@@ -315,6 +338,8 @@ struct OtherCopies {
             copy->Stop();
             m->saves += copy->saves;
             m->failed += copy->failed;
+            m->savesOver250 += copy->over250;
+            m->savesOver1000 += copy->over1000;
             m->longestSaveMs = std::max(m->longestSaveMs, copy->longestMs);
             if (m->failure.isEmpty()) {
                 m->failure = copy->failure;
@@ -337,10 +362,16 @@ public:
         std::lock_guard<std::mutex> lock(Mutex());
         Begun().clear();
         Longest() = 0;
+        Count() = 0;
     }
     static double LongestMs() {
         std::lock_guard<std::mutex> lock(Mutex());
         return Longest();
+    }
+    // How many write transactions began.
+    static int Transactions() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Count();
     }
 
 private:
@@ -357,6 +388,7 @@ private:
         std::lock_guard<std::mutex> lock(Mutex());
         if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) {
             Begun()[db] = Clock::now();
+            ++Count();
         } else if (std::strcmp(sql, "COMMIT") == 0 || std::strcmp(sql, "ROLLBACK") == 0) {
             const auto it = Begun().find(db);
             if (it != Begun().end()) {
@@ -377,6 +409,10 @@ private:
     static double& Longest() {
         static double longest = 0;
         return longest;
+    }
+    static int& Count() {
+        static int count = 0;
+        return count;
     }
 };
 
@@ -468,6 +504,7 @@ Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = st
     pause = std::max(pause, Ms(last));
     turns.stop();
     const double held = WriteLockTrace::LongestMs();
+    const int writes = WriteLockTrace::Transactions();
     if (messages.Count() != 1 || messages.Messages().back().kind != MsgKind::Information) {
         Fail(QStringLiteral("the window's run did not finish: ") +
              messages.Texts().join(QStringLiteral(" / ")));
@@ -475,6 +512,7 @@ Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = st
     Measured m = Took(ms, MemoryMiB("VmHWM:") - before, window.ReportLines(), CpuMs() - cpu);
     m.pauseMs = pause;
     m.heldMs = held;
+    m.writes = writes;
     copies.Stop(&m);
     return m;
 }
@@ -552,7 +590,8 @@ void Print(const char* what, const std::vector<Measured>& runs) {
         std::printf("           write lock held at most %6.0f ms (first run: %s)\n", Median(held),
                     qPrintable(first.heldBy));
     } else if (Median(held) > 0) {
-        std::printf("           write lock held at most %6.0f ms\n", Median(held));
+        std::printf("           write lock held at most %6.0f ms, %d write transactions\n",
+                    Median(held), first.writes);
     }
     if (Median(pause) > 0) {
         std::printf("           longest pause between the window's event turns %6.0f ms\n",
@@ -561,15 +600,19 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     if (first.saves + first.failed > 0) {
         int saves = 0;
         int failed = 0;
+        int over250 = 0;
+        int over1000 = 0;
         for (const Measured& m : runs) {
             saves += m.saves;
             failed += m.failed;
+            over250 += m.savesOver250;
+            over1000 += m.savesOver1000;
         }
         std::printf(
             "           other copies: %d saves, %d failed, the longest took %6.0f ms (at most "
-            "%.0f ms)%s%s\n",
-            saves, failed, Median(save), *std::max_element(save.begin(), save.end()),
-            failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
+            "%.0f ms), %d over 250 ms, %d over 1 s%s%s\n",
+            saves, failed, Median(save), *std::max_element(save.begin(), save.end()), over250,
+            over1000, failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
     }
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
@@ -589,6 +632,26 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     for (auto it = findings.cbegin(); it != findings.cend(); ++it) {
         std::printf("           %4d x %s\n", it.value(), qPrintable(it.key()));
     }
+}
+
+// The "gaps" command: the gap closing through the window `runs` times beside `copies` other
+// copies saving (0: alone), each on a fresh copy of the books with gaps (not timed), a line of
+// figures for each run, then their medians.
+int GapsOnly(const QString& folder, MessageRecorder& messages, int copies, int runs) {
+    std::vector<Measured> measured;
+    for (int i = 0; i < runs; ++i) {
+        FreshCopy(folder);
+        GapsInEveryMonth();
+        const Measured m = WindowRun(messages, copies);
+        std::printf(
+            "gaps beside %d: %.0f ms cpu %.0f ms pause %.0f ms held %.0f ms writes %d saves %d "
+            "failed %d longest-save %.0f ms over-250 %d over-1000 %d\n",
+            copies, m.ms, m.cpuMs, m.pauseMs, m.heldMs, m.writes, m.saves, m.failed,
+            m.longestSaveMs, m.savesOver250, m.savesOver1000);
+        measured.push_back(m);
+    }
+    Print(copies == 0 ? "gaps alone" : "gaps beside", measured);
+    return 0;
 }
 
 }  // namespace
@@ -664,15 +727,18 @@ int main(int argc, char** argv) {
                     Ms(start) / 1000);
         return 0;
     }
-    if (args.size() < 3 || args[1] != QLatin1String("run")) {
+    const bool gapsOnly = args.size() >= 4 && args[1] == QLatin1String("gaps");
+    if (args.size() < 3 || (args[1] != QLatin1String("run") && !gapsOnly)) {
         std::fprintf(stderr,
                      "usage: bench_data_check setup <folder> <blank cwWrk.mdb> [lines]\n"
                      "       bench_data_check run <folder> [runs]\n"
+                     "       bench_data_check gaps <folder> <other copies> [runs]\n"
                      "       bench_data_check save <database>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
-    const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
+    const int runs = args.size() > (gapsOnly ? 4 : 3) ? std::max(1, args[gapsOnly ? 4 : 3].toInt())
+                                                      : (gapsOnly ? 1 : 3);
     SysDataDir = QDir(folder).filePath(QStringLiteral("sysdata")) + u'/';
     QDir().mkpath(SysDataDir);
     // cw.ini (the window's switches, all on) in the bench's own folder.
@@ -685,11 +751,15 @@ int main(int argc, char** argv) {
     }
     RegisterSet(folder);
     MessageRecorder messages;
+    if (gapsOnly) {
+        return GapsOnly(folder, messages, std::max(0, args[3].toInt()), runs);
+    }
     std::printf("idle: %.1f MiB resident\n", MemoryMiB("VmRSS:"));
     std::vector<Measured> basics;
     std::vector<Measured> whole;
     std::vector<Measured> window;
     std::vector<Measured> beside;
+    std::vector<Measured> gapsAlone;
     std::vector<Measured> gapsBesideOne;
     std::vector<Measured> gapsBesideTwo;
     for (int i = 0; i < runs; ++i) {
@@ -702,16 +772,20 @@ int main(int argc, char** argv) {
         FreshCopy(folder);
         GapsInEveryMonth();
         beside.push_back(WholeRun(true));
-        for (const int copies : {1, 2}) {
+        for (const int copies : {0, 1, 2}) {
             FreshCopy(folder);
             GapsInEveryMonth();
-            (copies == 1 ? gapsBesideOne : gapsBesideTwo).push_back(WindowRun(messages, copies));
+            (copies == 0   ? gapsAlone
+             : copies == 1 ? gapsBesideOne
+                           : gapsBesideTwo)
+                .push_back(WindowRun(messages, copies));
         }
     }
     Print("basics", basics);
     Print("run", whole);
     Print("window", window);
     Print("beside another copy", beside);
+    Print("gaps alone", gapsAlone);
     Print("gaps, 1 other copy", gapsBesideOne);
     Print("gaps, 2 other copies", gapsBesideTwo);
     FreshCopy(folder);

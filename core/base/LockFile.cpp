@@ -117,6 +117,41 @@ LockFile::Result LockFile::Take(const QString& path, Kind kind, int waitMs, Fold
     }
 }
 
+namespace {
+
+// The flag's lock: the file's first byte, of the open file (not the process: two holders in one
+// process see each other's).
+struct flock FlagLock(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+}  // namespace
+
+void LockFile::SetFlag(bool raised) const noexcept {
+    if (fd_ < 0) {
+        return;
+    }
+    struct flock lock = FlagLock(raised ? F_RDLCK : F_UNLCK);
+    ::fcntl(fd_, F_OFD_SETLK, &lock);
+}
+
+std::optional<bool> LockFile::FlagRaisedByAnother() const noexcept {
+    if (fd_ < 0) {
+        return std::nullopt;
+    }
+    // A write lock of the byte would conflict with any other holder's read lock there.
+    struct flock lock = FlagLock(F_WRLCK);
+    if (::fcntl(fd_, F_OFD_GETLK, &lock) != 0) {
+        return std::nullopt;
+    }
+    return lock.l_type != F_UNLCK;
+}
+
 void LockFile::Release() {
     if (fd_ < 0) {
         return;

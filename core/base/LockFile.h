@@ -14,6 +14,15 @@
 //
 // Where the file can be neither made nor written (a folder the operator may not write), an
 // existing file is still locked through a descriptor that only reads.
+//
+// While they hold the lock, holders can each raise a flag of their own on the file, which the
+// other holders see (a database's connection that waits for another's lock, core/db/DbOpenMark.h):
+// fcntl's read lock of the file's first byte on the holder's own open file, apart from the lock
+// above, and gone with it (also when the process ends or is killed).  Raising and lowering it is
+// one system call each, cheap enough for every turn of a wait.  Where flock is carried over
+// fcntl's locks (an NFS mount), the other holders' locks themselves look like raised flags.
+
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +49,15 @@ public:
     // before.  Waits at most `waitMs` for the holders that stand in the way (0: never waits).
     Result Take(const QString& path, Kind kind, int waitMs = 0, Folder folder = Folder::Existing,
                 int* code = nullptr);
-    // Lets the lock go; the last holder removes the file.
+    // Lets the lock go (and the flag); the last holder removes the file.
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
+
+    // Raises or lowers this holder's flag (above); nothing when the lock is not held.
+    void SetFlag(bool raised) const noexcept;
+    // Whether another holder's flag is raised now; nothing when the lock is not held or the
+    // system cannot tell.
+    std::optional<bool> FlagRaisedByAnother() const noexcept;
 
 private:
     int fd_ = -1;

@@ -52,6 +52,13 @@ void DbConnection::SetBusyWait(int ms) {
     }
 }
 
+std::optional<bool> DbConnection::AnotherWaits() const {
+    if (!state_) {
+        return std::nullopt;
+    }
+    return state_->mark.AnotherWaits();
+}
+
 void DbConnection::Close() {
     session_.reset();
     if (!state_) {

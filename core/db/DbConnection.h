@@ -19,6 +19,7 @@
 // first (see SavedQueries.h).
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QVariantList>
@@ -59,6 +60,11 @@ public:
     void SetBusyWait(int ms);
 
     bool IsOpen() const { return state_ != nullptr; }
+    // Whether another connection, of this program copy or another, waits for a lock of this
+    // connection's database now (the layer's wait; DbOpenMark.h): a writer that holds the write
+    // lock in blocks lets it in between them.  Nothing when it cannot be seen (closed, or the
+    // database has no open mark).
+    std::optional<bool> AnotherWaits() const;
     // The full file name given to the last Open.
     const QString& FileName() const { return fileName_; }
     // Why the last failed call failed (empty after a success).

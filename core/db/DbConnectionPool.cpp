@@ -187,14 +187,18 @@ int BusyWait(void* arg, int count) noexcept {
 }
 
 // The wait of a layer's connection (`arg` its state): as BusyWait, and the window takes its turns
-// through the connection's watch meanwhile, as within a long statement.
+// through the connection's watch meanwhile, as within a long statement.  The connection's flag on
+// the database's open mark is raised while it waits (DbOpenMark.h), lowered while SQLite looks at
+// the lock again, so that it is never left raised once the lock is had.
 int WatchedBusyWait(void* arg, int count) noexcept {
     auto* state = static_cast<ConnectionState*>(arg);
-    if (WaitAMoment(state->busyWaitMs, count, &state->waitingSince) == 0) {
-        return 0;
+    state->mark.SetWaiting(true);
+    const int more = WaitAMoment(state->busyWaitMs, count, &state->waitingSince);
+    if (more != 0) {
+        BusyTicks::WhileWaiting(*state);
     }
-    BusyTicks::WhileWaiting(*state);
-    return 1;
+    state->mark.SetWaiting(false);
+    return more;
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 // whose POSIX locks belong to SQLite.  A connection that attaches a second database marks that one
 // too.
 //
+// A connection that waits for another connection's lock of the database (the layer's wait,
+// DbConnectionPool.h) raises its flag on the mark meanwhile (LockFile.h): a connection that
+// writes in blocks sees whether one waits between them, and lets it in.
+//
 // A routine that must know that nobody has the file open (deleting an account set) takes the mark
 // exclusively.  It gets it only while no connection of any program copy has the file open; while
 // it holds it, no connection can open the file: an opener waits for it, at most its busy timeout.
@@ -24,6 +28,7 @@
 // SQLite's locks tell that the file is in use.
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -52,6 +57,11 @@ public:
     // Lets the mark go; the last holder removes the mark file.
     void Release();
     bool IsHeld() const { return lock_.IsHeld(); }
+    // Raises or lowers the holder's flag: it waits for another connection's lock.
+    void SetWaiting(bool waiting) const noexcept { lock_.SetFlag(waiting); }
+    // Whether another holder's flag is raised; nothing when the mark is not held or the system
+    // cannot tell.
+    std::optional<bool> AnotherWaits() const noexcept { return lock_.FlagRaisedByAnother(); }
 
 private:
     LockFile lock_;

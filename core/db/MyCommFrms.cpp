@@ -439,7 +439,7 @@ bool PlanPzhRenumbering(DbConnection& conn, int year, int month, PzhRenumbering*
 }
 
 bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan, std::chrono::milliseconds budget,
-                         QString* error) {
+                         QString* error, const std::function<bool()>& goOn) {
     if (!conn.InTransaction()) {
         return PlanFailed(error, QStringLiteral("WritePzhRenumbering: no open transaction"));
     }
@@ -473,7 +473,7 @@ bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan, std::chrono::
         }
         if (stop != plan.plan.stops.cend() && i + 1 == *stop) {
             plan.written = i + 1;
-            if (writing.elapsed() >= budget.count()) {
+            if (writing.elapsed() >= budget.count() && !(goOn && goOn())) {
                 break;
             }
             ++stop;

@@ -156,12 +156,13 @@ struct PzhRenumbering {
                                       QString* error = nullptr);
 // Writes the next piece inside the caller's open transaction: vouchers in order until `budget`
 // has passed since the writing began, at the next place where it may stop, at least one voucher,
-// or to the month's end (Finished).  The caller calls Committed() once its transaction has
-// committed; a piece left uncommitted is planned again.  False, with the reason, without an open
-// transaction or when the lines cannot be read or written: the caller's transaction rolls back
-// what was written.
+// or to the month's end (Finished).  Past the budget, the piece goes on at each such place while
+// `goOn` (when given) says so.  The caller calls Committed() once its transaction has committed; a
+// piece left uncommitted is planned again.  False, with the reason, without an open transaction or
+// when the lines cannot be read or written: the caller's transaction rolls back what was written.
 [[nodiscard]] bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan,
-                                       std::chrono::milliseconds budget, QString* error = nullptr);
+                                       std::chrono::milliseconds budget, QString* error = nullptr,
+                                       const std::function<bool()>& goOn = {});
 
 // The message that CopyCellToClipboard shows after copying `trimmedText`.
 QString CopyCellMessage(const QString& trimmedText);

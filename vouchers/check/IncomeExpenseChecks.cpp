@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
+
 #include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/MyCommFrms.h"
@@ -241,15 +243,19 @@ bool ClosePzhGaps(PzJcCheckEnv& env, QString* error) {
             months.push_back(std::move(plan));
         }
     }
-    // A month at a time, a block of about the piece's time after another: each decided as the
-    // month is under the write lock.  The month's line goes with the block that finishes it.
+    // A month at a time, a block of about the piece's time after another (longer while no other
+    // copy waits for the lock): each decided as the month is under the write lock.  The month's
+    // line goes with the block that finishes it.
     size_t current = 0;
     return PzJcWriteInBlocks(
         env, conn, QStringLiteral("ClosePzhGaps"), months.size(),
         [&](size_t i, QString* why) {
+            QElapsedTimer held;  // the block's, which begins with it
+            held.start();
             current = i;
             PzhRenumbering& month = months[i];
-            if (!WritePzhRenumbering(conn, month, env.PieceTime(), why)) {
+            if (!WritePzhRenumbering(conn, month, env.PieceTime(), why,
+                                     [&] { return env.BlockGoesOn(conn, held); })) {
                 return PzJcPart::Failed;
             }
             if (!month.Finished()) {

@@ -14,7 +14,8 @@
 //   numbers, and notes each month it renumbered.  The months' lines are read and their new
 //   numbers planned with no lock held (PlanPzhRenumbering); the months whose numbers change are
 //   then written through PzJcWriteInBlocks, a busy month in several blocks of about the piece's
-//   time, each leaving every voucher a number of its own (the gap only moves later) and each
+//   time (longer while no other copy waits for the lock, PzJcCheckEnv::BlockGoesOn), each
+//   leaving every voucher a number of its own (the gap only moves later) and each
 //   decided from the month as it is under the write lock (WritePzhRenumbering).  A month's note
 //   goes with the block that finishes it.
 //

@@ -1,6 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "core/base/MyIniFile.h"
@@ -57,6 +58,11 @@ void PzJcCheckEnv::Yield() const {
         lastTurn_.restart();
         hooks_.yield();
     }
+}
+
+bool PzJcCheckEnv::BlockGoesOn(DbConnection& conn, const QElapsedTimer& held) const {
+    constexpr int kLongestInPieces = 5;
+    return held.elapsed() < kLongestInPieces * PieceTime().count() && conn.AnotherWaits() == false;
 }
 
 bool PzJcCheckEnv::SwitchOn(const QString& key) const {
@@ -201,36 +207,57 @@ bool PzJcTransaction::Commit(QString* error) {
 
 namespace {
 
-// The connection's data version (-1 when it cannot be read: the check then waits once).
-qint64 DataVersion(DbConnection& conn) {
-    qint64 version = -1;
-    return ReadDataVersion(conn, &version) ? version : -1;
-}
-
-// Between two blocks of repairs: a copy of this program that waits for the lock polls for it
-// every millisecond, another program through SQLite's own busy wait every 100 ms at most; the next
-// block begins after either has had a chance to take it: 100 ms (the piece's time when shorter),
-// the window taking a turn every tenth of it.  When another copy wrote in that time (it took the
-// lock; a second copy may have looked while it held it), the check waits that long once more.
+// Between two blocks of repairs: a connection that waits for a lock of the set's database (a
+// copy of this program saving, whose wait looks again every millisecond) raises its flag on the
+// database's open mark while it waits (DbConnection::AnotherWaits), lowered only while SQLite
+// looks at the lock again.  After the window's turn, the check looks for flags every millisecond,
+// the window taking its turns meanwhile, until none has been raised for two milliseconds (a copy
+// looking at the lock at one look is back in its wait at the next, or has the lock): each copy
+// that waited has then taken the lock in turn.  When none waits, the next block begins after those
+// two milliseconds.  While some do, the check waits until 200 ms pass with none of them getting
+// through (a flag that stays raised: a copy waiting for a third one's lock), a second in all
+// (copies that keep coming).  Where no flag can be seen, a short pause lets a copy that looks every
+// millisecond take the lock.
 void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
-    constexpr int kTurns = 10;
-    const auto turn = std::min(env.PieceTime(), std::chrono::milliseconds(100)) / kTurns;
-    if (turn.count() == 0) {
-        env.Yield();
+    constexpr auto kLook = std::chrono::milliseconds(1);
+    constexpr qint64 kNoneForMs = 2;
+    constexpr qint64 kStuckMs = 200;
+    constexpr qint64 kMostMs = 1000;
+    constexpr qint64 kTurnMs = 10;
+    constexpr auto kUnseen = std::chrono::milliseconds(5);
+    env.Yield();
+    if (!conn.AnotherWaits().has_value()) {
+        std::this_thread::sleep_for(kUnseen);
         return;
     }
-    qint64 version = DataVersion(conn);  // as this check's commit left it
-    env.Yield();
-    for (int gaps = 0; gaps < 2; ++gaps) {
-        for (int i = 0; i < kTurns; ++i) {
-            std::this_thread::sleep_for(turn);
-            env.Yield();
-        }
-        const qint64 now = DataVersion(conn);
-        if (now == version) {
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer sinceThrough;  // since a copy last got through (another connection committed)
+    sinceThrough.start();
+    std::optional<qint64> version;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    QElapsedTimer none;  // since the first of the looks in a row that saw no flag
+    while (sinceThrough.elapsed() < kStuckMs && waited.elapsed() < kMostMs) {
+        if (conn.AnotherWaits().value_or(false)) {
+            none.invalidate();
+        } else if (!none.isValid()) {
+            none.start();
+        } else if (none.elapsed() >= kNoneForMs) {
             return;
         }
-        version = now;
+        std::this_thread::sleep_for(kLook);
+        if (sinceTurn.elapsed() >= kTurnMs) {
+            env.Yield();
+            sinceTurn.restart();
+            qint64 now = 0;
+            if (ReadDataVersion(conn, &now)) {
+                if (version && *version != now) {
+                    sinceThrough.restart();
+                }
+                version = now;
+            }
+        }
     }
 }
 

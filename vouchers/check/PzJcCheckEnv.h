@@ -66,8 +66,9 @@ struct PzJcHooks {
     std::function<void()> busy;
     std::chrono::milliseconds busyEvery{150};
     // How long a check works on the set's database at a stretch (a piece of a long read, a block
-    // of repairs) before it lets go of it for other program copies; 0 for the smallest pieces (a
-    // voucher, a repair).
+    // of repairs) before it lets go of it for other program copies (a block of the gap closing
+    // goes on while none waits, PzJcCheckEnv::BlockGoesOn); 0 for the smallest pieces (a voucher,
+    // a repair).
     std::chrono::milliseconds pieceTime{200};
 };
 
@@ -95,6 +96,13 @@ public:
     // ended.  `work` must touch nothing the window's turns touch.
     WorkFailure WhileTheWindowTurns(const std::function<void()>& work) const;
     std::chrono::milliseconds PieceTime() const { return hooks_.pieceTime; }
+    // Whether a block of repairs on `conn` that began `held` ago goes on past the piece's time:
+    // while no other connection waits for the lock (DbConnection::AnotherWaits), at most five
+    // pieces' time in all, so that a copy saving meanwhile still waits about that long at most and
+    // one that begins to wait gets in at the block's next stop; never where waits cannot be seen,
+    // nor with the smallest pieces.  For repairs whose block keeps its pages in memory (the gap
+    // closing): a longer block of the others would spill into the file under the exclusive lock.
+    bool BlockGoesOn(DbConnection& conn, const QElapsedTimer& held) const;
     // A switch of cw.ini [RunParams], read now: on when it reads "0" or is missing.
     bool SwitchOn(const QString& key) const;
 
@@ -181,10 +189,11 @@ private:
 // about that long at most.  `repair(i, error)` makes the i-th of `count` repairs inside the open
 // transaction, deciding it from the rows as they are under the write lock.  After each block has
 // committed, the report lines written so far are handed on (Flush); between two blocks the window
-// takes its turns while the check lets a copy that waits for the lock have it.  False, with the
-// reason, when a block cannot begin, write or commit: that block is undone, the blocks before it
-// stay.  `committed`, when given, is called after each block has committed, before its lines are
-// handed on.
+// takes its turns while the copies that wait for the lock take it, each in turn (seen by their
+// flags, DbConnection::AnotherWaits), and the next block begins at once when none waits.  False,
+// with the reason, when a block cannot begin, write or commit: that block is undone, the blocks
+// before it stay.  `committed`, when given, is called after each block has committed, before its
+// lines are handed on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,

@@ -2,12 +2,16 @@
 // connections of another program copy (real processes, DbProcessHelper) that are idle or inside a
 // transaction, connections this copy still holds, and a program outside the layer holding a lock;
 // sole use keeps every opener out until it ends; the marks leave nothing behind; a connection that
-// attaches a second database marks it and commits both in one transaction.
+// attaches a second database marks it and commits both in one transaction; a connection that waits
+// for another's lock is seen waiting through the mark until it has the lock.
 
 #include "core/db/DbOpenMark.h"
 
 #include <signal.h>
 #include <sys/types.h>
+
+#include <atomic>
+#include <thread>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -223,6 +227,60 @@ TEST_F(DbOpenMarkTest, MarksOfKilledCopiesAreRemovedAndHeldOnesKept) {
     EXPECT_TRUE(MarkFolderEntries().isEmpty());
 }
 
+// While a connection of another program copy or of this one waits for the write lock another
+// holds, the other connections of the database see it waiting, the holder too; once it has the
+// lock (its transaction still open) nobody sees it waiting any more.  Nobody waiting is never
+// seen as waiting.
+TEST_F(DbOpenMarkTest, AConnectionWaitingForTheLockIsSeenUntilItHasIt) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    for (const bool otherCopy : {true, false}) {
+        SCOPED_TRACE(otherCopy ? "a connection of another copy" : "a connection of this copy");
+        DbConnection holder;
+        DbConnection looker;
+        ASSERT_TRUE(holder.Open(db_));
+        ASSERT_TRUE(looker.Open(db_));
+        EXPECT_EQ(looker.AnotherWaits(), false);
+        ASSERT_TRUE(holder.Exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(looker.AnotherWaits(), false);
+        EXPECT_EQ(holder.AnotherWaits(), false);
+
+        std::unique_ptr<OtherCopy> other;
+        std::atomic<bool> had{false};
+        TestSupport::Gate done;
+        std::thread waiter;
+        if (otherCopy) {
+            other = std::make_unique<OtherCopy>(db_, "tx");  // waits for the lock to begin
+        } else {
+            waiter = std::thread([this, &had, &done] {
+                DbConnection conn;
+                if (conn.Open(db_)) {
+                    DbTransaction tx(conn);
+                    had = tx.IsActive();
+                    done.Wait();
+                }
+            });
+        }
+        // (Its flag is down only while it looks at the lock again.)
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return looker.AnotherWaits() == true; }));
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return holder.AnotherWaits() == true; }));
+        EXPECT_TRUE(holder.Exec(QStringLiteral("ROLLBACK")));
+        if (otherCopy) {
+            EXPECT_TRUE(other->WaitUntilHolding()) << other->Said().toStdString();
+        } else {
+            EXPECT_TRUE(TestSupport::WaitUntil([&had] { return had.load(); }));
+        }
+        // It has the lock and holds it.
+        EXPECT_EQ(looker.AnotherWaits(), false);
+        EXPECT_EQ(holder.AnotherWaits(), false);
+        if (otherCopy) {
+            EXPECT_TRUE(other->Finish());
+        } else {
+            done.Open();
+            waiter.join();
+        }
+    }
+}
+
 TEST_F(DbOpenMarkTest, WhereNoMarkCanBeMadeConnectionsStillOpenAndOnlyTheLockTells) {
     // A file where the marks' folder would be: no mark can be made beside the database.
     DbDetail::DropIdle();
@@ -240,6 +298,8 @@ TEST_F(DbOpenMarkTest, WhereNoMarkCanBeMadeConnectionsStillOpenAndOnlyTheLockTel
     ASSERT_TRUE(conn.Exec(QStringLiteral("BEGIN IMMEDIATE")));
     EXPECT_TRUE(IsDbOpenElsewhere(db_));
     ASSERT_TRUE(conn.Exec(QStringLiteral("ROLLBACK")));
+    // Nor can a connection that waits for a lock be seen.
+    EXPECT_EQ(conn.AnotherWaits(), std::nullopt);
     conn.Close();
     EXPECT_TRUE(QFileInfo(SysDataDir + QStringLiteral(".inuse")).isFile());
 }

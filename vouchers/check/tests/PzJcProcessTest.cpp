@@ -3,15 +3,18 @@
 // left it, where a check writes its repairs in blocks), a copy saving vouchers while the check
 // runs loses none of them and keeps each check's repairs whole, and a copy's save at any of the
 // window's turns during a check, between the pieces of its reads, or before its writes gets
-// through without waiting out its busy timeout.
+// through without waiting out its busy timeout; a save that waits for the lock while a block of
+// repairs is written gets in before the next block.
 
 #include <algorithm>
 
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "core/db/DbConnection.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/Waits.h"
+#include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
 using namespace PzJcTest;
@@ -525,4 +528,58 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
     EXPECT_TRUE(std::any_of(out.lines.cbegin(), out.lines.cend(), [](const QString& line) {
         return line == QStringLiteral("　☆3月份的凭证号已经重排。");
     }));
+}
+
+// Another program copy's save that waits for the lock while a block of the gap closing is being
+// written (asked for at the end of each of March's first twenty blocks, a voucher a block, and seen
+// waiting) gets in before the next block: each block finds every save asked for before it
+// committed.  The saves go into March (numbers from 1001), which the blocks after them number
+// with the rest, each voucher once.
+TEST_F(PzJcProcessTest, AnotherCopysSaveWaitingDuringABlockGetsInBeforeTheNextBlock) {
+    CopiesOfMarchsFirst(60);
+    DbDetail::DropIdle();
+    QProcess copy;
+    copy.start(kHelper, {QStringLiteral("serve"), Db()});
+    ASSERT_TRUE(copy.waitForStarted(TestSupport::kHangMs));
+    DbConnection looker;
+    ASSERT_TRUE(looker.Open(Db()));
+    int asked = 0;
+    int blocks = 0;
+    QStringList behind;  // "asked:saved" at a block that found a save missing
+    beforeCommit = [&](const QString& check) {
+        if (check != QLatin1String("ClosePzhGaps")) {
+            return;
+        }
+        ++blocks;
+        const int saved = Column(QStringLiteral("SELECT count(*) / 2 FROM pzGL WHERE zy = '写入'"))
+                              .value(0)
+                              .toInt();
+        if (saved != asked) {
+            behind << QStringLiteral("%1:%2").arg(asked).arg(saved);
+        }
+        if (asked < 20) {
+            copy.write("save\n");
+            EXPECT_TRUE(copy.waitForBytesWritten(TestSupport::kHangMs));
+            ++asked;
+            EXPECT_TRUE(TestSupport::WaitUntil([&] { return looker.AnotherWaits() == true; }));
+        }
+    };
+    pieceTime = std::chrono::milliseconds(0);
+    const QStringList told = Lines(ClosePzhGaps);
+    beforeCommit = nullptr;
+    looker.Close();
+    copy.closeWriteChannel();
+    ASSERT_TRUE(copy.waitForFinished(TestSupport::kHangMs));
+    EXPECT_EQ(behind, QStringList());
+    EXPECT_GT(blocks, asked);
+    EXPECT_EQ(asked, 20);
+    const QStringList answers =
+        QString::fromUtf8(copy.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(answers.size(), asked);
+    for (const QString& answer : answers) {
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("D "))) << qPrintable(answer);
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
+    EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("%1 vouchers").arg(61 + asked)});
+    EXPECT_EQ(SharedNumbers(), QStringList());
 }

@@ -9,9 +9,15 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include "core/db/BusyTicks.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
 #include "core/db/SqliteCallback.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/Waits.h"
@@ -95,6 +101,49 @@ private:
         sqlite3_commit_hook(db, DbDetail::Caught<OnCommit>, nullptr);
         return SQLITE_OK;
     }
+};
+
+// Another copy's save on a thread of its own, as that copy saves through the layer: a line of
+// 2022 with the summary "等待" in one write transaction, begun at once; `InItsWait` once the
+// save is seen waiting for another's lock (its wait's tick).
+class WaitingSave {
+public:
+    WaitingSave(const QString& db, int pzh) : thread_([this, db, pzh] { Save(db, pzh); }) {}
+    ~WaitingSave() { thread_.join(); }
+    WaitingSave(const WaitingSave&) = delete;
+    WaitingSave& operator=(const WaitingSave&) = delete;
+
+    bool InItsWait() const { return waiting_; }
+    // Saves committed, of `db`.
+    static QString Saved(const QString& db) {
+        QString count;
+        std::unique_ptr<DbQuery> q;
+        if (OpenQuery(q, db, QStringLiteral("SELECT count(*) FROM pzGL WHERE zy = '等待'"))) {
+            count = q->Value(q->FieldName(0)).toString();
+        }
+        return count;
+    }
+
+private:
+    void Save(const QString& db, int pzh) {
+        DbConnection conn;
+        if (!conn.Open(db)) {
+            return;
+        }
+        const BusyTicks watch(
+            conn, [this] { waiting_ = true; }, std::chrono::milliseconds(0));
+        DbTransaction tx(conn);
+        if (tx.IsActive() &&
+            conn.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                                     "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2022, 6, 30, "
+                                     "?, 1, 0, '等待', '1001', 0, 0, 1, 0, 0)"),
+                      {pzh})) {
+            (void)tx.Commit();
+        }
+    }
+
+    std::atomic<bool> waiting_{false};
+    std::thread thread_;
 };
 
 }  // namespace
@@ -411,45 +460,113 @@ TEST_F(PzJcRunTest, ACheckCommitsWhileTheWindowTakesItsTurns) {
     EXPECT_TRUE(out.lines.contains(QStringLiteral("　☆1月份的凭证号已经重排。")));
 }
 
-// Between two blocks of repairs the window takes ten turns while a copy waiting for the lock may
-// take it; when another copy wrote meanwhile (a second one may have looked while the first held
-// the lock), ten more, once.
-TEST_F(PzJcRunTest, ABlockWaitsOnceMoreWhenAnotherCopyWroteMeanwhile) {
-    struct Case {
-        const char* name;
-        int writes;  // at how many of the turns after the first block another copy writes
-        int turns;   // the window's turns between the two blocks
-    };
-    for (const Case& c : {Case{"nobody writes", 0, 11}, Case{"a write at the first turn", 1, 21},
-                          Case{"a write at every turn", 100, 21}}) {
-        SCOPED_TRACE(c.name);
+// Between two blocks of repairs, connections that wait for the write lock (other copies'
+// saves, here on threads of their own, each waiting while the first block is written) take it
+// first, each in turn, before the next block begins.  When none waits, the next block begins at
+// once: the window's turn after the commit, and at most one more at each of the check's two
+// looks for a waiting connection however slow the machine (a wait of some time would give it one
+// every ten milliseconds).
+TEST_F(PzJcRunTest, CopiesWaitingForTheLockGetInBetweenTwoBlocksAndNobodyWaitsForNone) {
+    for (const int waiters : {0, 1, 2}) {
+        SCOPED_TRACE(waiters);
         RemakeSet();
         // January numbered 2, February 3: a block each.
         Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
         Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
         int blocks = 0;
         int turns = 0;
-        int writes = 0;
+        std::vector<std::unique_ptr<WaitingSave>> saves;
+        QString savedBeforeTheSecond;
         beforeWrite = [&blocks](const QString& check) {
             blocks += check == QLatin1String("ClosePzhGaps") ? 1 : 0;
         };
-        yield = [&] {
-            if (blocks != 1) {
+        beforeCommit = [&](const QString& check) {
+            if (check != QLatin1String("ClosePzhGaps")) {
                 return;
             }
-            ++turns;
-            if (writes < c.writes) {
-                ++writes;
-                Exec(QStringLiteral("UPDATE fzkmGL SET bz = ? WHERE ID = 1"), {writes});
+            if (blocks == 2) {
+                savedBeforeTheSecond = WaitingSave::Saved(Db());
+                return;
+            }
+            for (int i = 0; i < waiters; ++i) {
+                saves.push_back(std::make_unique<WaitingSave>(Db(), i + 1));
+                // It waits for the lock this block holds.
+                EXPECT_TRUE(TestSupport::WaitUntil([&] { return saves.back()->InItsWait(); }));
             }
         };
+        yield = [&] { turns += blocks == 1 ? 1 : 0; };
         EXPECT_EQ(Lines(ClosePzhGaps), (QStringList{QStringLiteral("　☆1月份的凭证号已经重排。"),
                                                     QStringLiteral("　☆2月份的凭证号已经重排。")}));
         beforeWrite = nullptr;
+        beforeCommit = nullptr;
         yield = nullptr;
+        saves.clear();
         EXPECT_EQ(blocks, 2);
-        EXPECT_EQ(turns, c.turns);
+        EXPECT_EQ(savedBeforeTheSecond, QString::number(waiters));
+        EXPECT_EQ(WaitingSave::Saved(Db()), QString::number(waiters));
+        if (waiters == 0) {
+            EXPECT_GE(turns, 1);
+            EXPECT_LE(turns, 3);
+        }
     }
+}
+
+// A block of the gap closing goes on past the piece's time while no other connection waits for
+// the lock, five pieces' time at most; it ends at its next stop once one waits, and where waits
+// cannot be seen (no open mark beside the database) or the pieces are the smallest.
+TEST_F(PzJcRunTest, ABlockGoesOnPastThePiecesTimeOnlyWhileNobodyWaits) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds piece;
+        bool waiter;  // another connection waits for the lock the block holds
+        bool mark;    // the database's open mark can be made
+        bool aged;    // asked once five pieces' time has passed
+        bool goesOn;
+    };
+    const std::chrono::milliseconds usual(200);
+    const std::chrono::milliseconds hour = std::chrono::hours(1);  // its end never comes
+    for (const Case& c :
+         {Case{"nobody waits", hour, false, true, false, true},
+          Case{"a copy waits", hour, true, true, false, false},
+          Case{"five pieces' time past", std::chrono::milliseconds(100), false, true, true, false},
+          Case{"the smallest pieces", std::chrono::milliseconds(0), false, true, false, false},
+          Case{"no flag to be seen", usual, false, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        DbDetail::DropIdle();
+        const QString marks = SysDataDir + QStringLiteral(".inuse");
+        QDir(marks).removeRecursively();
+        QFile::remove(marks);
+        if (!c.mark) {
+            // A file where the marks' folder would be.
+            QFile blocker(marks);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        pieceTime = c.piece;
+        const PzJcCheckEnv env = Env();
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(Db()));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QElapsedTimer held;
+        held.start();
+        std::unique_ptr<WaitingSave> save;
+        if (c.waiter) {
+            save = std::make_unique<WaitingSave>(Db(), 1);
+            ASSERT_TRUE(TestSupport::WaitUntil([&] { return save->InItsWait(); }));
+            // Its flag is down only while it looks at the lock again.
+            EXPECT_TRUE(TestSupport::WaitUntil([&] { return !env.BlockGoesOn(conn, held); }));
+        } else {
+            if (c.aged) {
+                ASSERT_TRUE(TestSupport::WaitUntil([&] { return held.elapsed() >= 500; }));
+            }
+            EXPECT_EQ(env.BlockGoesOn(conn, held), c.goesOn);
+        }
+        ASSERT_TRUE(conn.Exec(QStringLiteral("ROLLBACK")));
+        conn.Close();
+        save.reset();
+        DbDetail::DropIdle();
+        QFile::remove(marks);
+    }
+    pieceTime = usual;
 }
 
 // A step of the set's bar is no turn of the window: once `busyEvery` has passed since the window's
