@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -468,6 +470,7 @@ private:
     }
 
     void Shown(QWidget* window) {
+        shownLevels_.insert(window, QThread::currentThread()->loopLevel());
         if (window == closedWindow_) {
             closed_.Restore();
             closedWindow_ = nullptr;
@@ -579,6 +582,7 @@ private:
     }
 
     void Hidden(QWidget* window) {
+        const auto forget = qScopeGuard([this, window] { shownLevels_.remove(window); });
         if (KeyWindow::Is(window)) {
             // The window under it has kept the keyboard: the keys typed after it wait for its
             // event loop to end.
@@ -644,7 +648,10 @@ private:
         ++generation_;
         waiting_ = Waiting::ForMove;
         afterClosing_ = true;
-        closedLevel_ = QThread::currentThread()->loopLevel();
+        // The loops from that of the window's own on (the loop a window runs while shown comes
+        // after those that ran as it was shown).
+        const int now = QThread::currentThread()->loopLevel();
+        closedLevel_ = shownLevels_.contains(window) ? shownLevels_.value(window) + 1 : now;
         KeepOpenToKeys(window);
         HandOnLater();
     }
@@ -725,11 +732,24 @@ private:
 
     // Hands the waiting keys on once the events of the moment have run (the window that closed
     // has ended, its opener has moved on); where no window has the keyboard then, the next window
-    // to get it, or the next key typed in a shown window, is where they go.
+    // to get it, or the next key typed in a shown window, is where they go.  The event loop of a
+    // window that closed runs the events posted as it closed before it ends: the keys wait on
+    // until the loop under it runs, the opener having gone on from where the window was opened
+    // (a message box's caller goes on once its box has closed).
     void HandOnLater() {
         QMetaObject::invokeMethod(
             this,
             [this] {
+                if (waiting_ == Waiting::ForMove &&
+                    QThread::currentThread()->loopLevel() >= closedLevel_) {
+                    // Not at once: no event loop spins while the keys wait.
+                    QTimer::singleShot(1, this, [this] {
+                        if (waiting_ == Waiting::ForMove) {
+                            HandOnLater();
+                        }
+                    });
+                    return;
+                }
                 if ((waiting_ == Waiting::ForMove || waiting_ == Waiting::ForKeyboard) &&
                     !HandOnWaiting() && waiting_ == Waiting::ForMove) {
                     waiting_ = Waiting::ForKeyboard;
@@ -773,8 +793,11 @@ private:
     QPointer<QWidget> openerWindow_;  // the window that had the keyboard then
     TransientChange opener_;          // that window, a transient child of the one opening
     TransientChange opened_;          // the one opening, no longer owned by it for a while
-    int closedLevel_ = 0;             // the event loops running when the window closed
-    QPointer<QWidget> closedWindow_;  // the window closed, kept open to the keys sent to it
+    // The event loops that run the window closed and the events of its closing: while one of
+    // them runs, the keys wait.
+    int closedLevel_ = 0;
+    QHash<const QWidget*, int> shownLevels_;  // each window shown: the event loops running then
+    QPointer<QWidget> closedWindow_;          // the window closed, kept open to the keys sent to it
     TransientChange closed_;
     WindowSystemKeys windowSystemKeys_;
 };

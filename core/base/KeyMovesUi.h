@@ -27,37 +27,41 @@
 //   field, and the keys held for it are dropped.
 //
 // A window that a key opens or closes moves the keyboard; no key typed after it is dropped:
-// - A modal window shown (a picker, the line dialog, the calculator, a message box) takes the
-//   keyboard once the desktop gives it; until then the window system still sends the keys to the
-//   window that had the keyboard, which Qt would drop there, the new window blocking it.  So from
-//   the showing until the new window has the keyboard, the window that had it stays open to the
-//   window system's keys (a transient child of the new window for that while, which Qt does not
-//   block) but takes no input itself: its keys wait (their shortcuts do not act), its clicks,
-//   wheel and closing are refused.  Once the new window has the keyboard (or a key
-//   reaches it) the other is blocked again and the keys go to the new window, in their order, each
-//   to the widget that has the keyboard at its turn; a window closed before it had the keyboard
-//   takes them with it.  The awaited moving key is forgotten (the
-//   window that opens calls Forget; a modal window shown does so by itself): the keys held before
-//   a release whose move opened the window go there first, those held for a press the window came
-//   before are dropped.
-// - A window that had the keyboard and is hidden (a picker confirming, a box answered, the
-//   calculator sending its total) leaves the keyboard to the window that takes over: the keys that
-//   still reach the hidden window (the window system addressed them to it before it closed; it
-//   stays a transient child of the modal window in front meanwhile, which Qt does not block) and
-//   those typed after wait until the events of the moment have run (its event loop has ended, its
-//   opener has moved on) and a window has the keyboard, and then go there in their order, each to
-//   the widget that has the keyboard at its turn (the amount after the account picked).  A modal
-//   window that opens meanwhile takes them, as above; any other window of its own shown meanwhile
-//   takes the keyboard with nothing typed for it, and they are dropped.
-// - Under X, a window that has the keyboard and is hidden would leave the X server to send the
-//   keys to the window manager's frame until the window manager gave the keyboard to the window
-//   that takes over; they would reach no window of the program.  So the keyboard goes at once,
-//   before the window leaves the screen, to the window it belongs to (its opener), unless another
-//   modal window may block that one.  Keys the X server sent to the window before that and read
-//   after it is destroyed (a box made for one question) go to the window the keyboard went to,
-//   where Qt would drop them.  A key the window system sends to the window that takes over before
-//   Qt is told makes it Qt's active window, so that the shortcuts of the keys handed on there
-//   act.
+// - A key window (core/base/KeyWindowUi.h: a picker, the line dialog, the calculator, a box) is a
+//   pop-up in front of the window that has the keyboard, which keeps it on the desktop: Qt hands
+//   every key the program reads to the pop-up in front at once, whatever window the window system
+//   addressed.  The keys waiting when it is shown (held for a release whose move opened it, or
+//   typed since another window closed) go to it first, in their order.  The awaited moving key is
+//   forgotten (the window that opens calls Forget; a window shown does so by itself): the keys held
+//   before a release whose move opened the window go there first, those held for a press the
+//   window came before are dropped.
+// - A key window hidden (a picker confirming, a box answered, the calculator sending its total):
+//   the keys typed after it wait until the events of the moment have run (its event loop has
+//   ended, its opener has moved on), and then go in their order, each to the widget that has the
+//   keyboard at its turn (the amount after the account picked).  A key window that opens
+//   meanwhile (a box right after a box) takes them.
+// - Under X, Qt grabs the keyboard for a pop-up: the X server then tells the window with the
+//   keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard
+//   stays where it was; those are left out, so that Qt neither moves the keyboard to the pop-up
+//   nor leaves it there once the pop-up is gone.  Keys the X server sent to a pop-up destroyed
+//   before they are read (a box made for one question) go to the window that has the keyboard,
+//   where Qt would drop them.
+// - A modal window of the desktop's own (a dialog opened from a menu, the chart of accounts
+//   opened from a picker) takes the keyboard once the desktop gives it; until then the window
+//   system still sends the keys to the window that had the keyboard, which Qt would drop there,
+//   the new window blocking it.  So from the showing until the new window has the keyboard, the
+//   window that had it stays open to the window system's keys (a transient child of the new
+//   window for that while, which Qt does not block) but takes no input itself: its keys wait
+//   (their shortcuts do not act), its clicks, wheel and closing are refused.  Once the new window
+//   has the keyboard (or a key reaches it) the other is blocked again and the keys go to the new
+//   window, in their order.  When it closes with the keyboard, the keyboard goes at once to the
+//   window that had it when it was shown (its opener), also with no window manager, which would
+//   otherwise leave it to no window at all; a key the window system sends there before Qt is told
+//   makes it Qt's active window, so that the shortcuts of the keys handed on there act.
+// - A key held down as a window opens or closes (Enter that opens a picker, Enter that confirms
+//   it, F8 that opens a window) acts once: the repeats the window system makes of it reach
+//   neither the window it opened or closed nor the window under it, until another key or that
+//   one is pressed anew (HeldKeysUi.h judges a repeat).
 
 #include <functional>
 

@@ -3,6 +3,7 @@
 // at its moment, as the window system delivers it, and the rules every window of the program
 // keeps (installed as the start-up does) for a test's span.
 
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -248,8 +249,10 @@ inline QHash<int, QElapsedTimer>& KeysReleased() {
 // deadline, each with a window to go to.  Qt stamps each key with the window system's clock as it
 // is handed over; a key pressed again comes later on it than its release by more than a held
 // key's repeat would (a hand takes tens of milliseconds), so the press waits until the clock has
-// moved on so far.
-[[nodiscard]] inline bool TypeToWindows(const QList<Stroke>& strokes) {
+// moved on so far.  `then`, when given, runs after the last key, in whatever event loop runs then
+// (a window the keys left open), and is waited for too.
+[[nodiscard]] inline bool TypeToWindows(const QList<Stroke>& strokes,
+                                        const std::function<void()>& then = {}) {
     auto address = std::make_shared<KeyAddress>();
     auto done = std::make_shared<int>(0);
     auto addressed = std::make_shared<bool>(true);
@@ -276,8 +279,19 @@ inline QHash<int, QElapsedTimer>& KeysReleased() {
             },
             Qt::QueuedConnection);
     }
+    auto thenDone = std::make_shared<bool>(!then);
+    if (then) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [then, thenDone] {
+                then();
+                *thenDone = true;
+            },
+            Qt::QueuedConnection);
+    }
     const auto all = static_cast<int>(strokes.size());
-    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs) && *addressed;
+    return QTest::qWaitFor([done, all, thenDone] { return *done == all && *thenDone; }, kHangMs) &&
+           *addressed;
 }
 
 }  // namespace TestSupport
@@ -370,7 +384,8 @@ inline bool BlockedByModal(QWindow* window) {
 // widget that has the keyboard; a key that comes while a modal window blocks `window` is dropped.
 // Whether all had their turn within the hang deadline.
 [[nodiscard]] inline bool SendTimed(QWindow* window, Qt::Key key, const QString& text,
-                                    Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys) {
+                                    Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys,
+                                    const std::function<void()>& then = {}) {
     struct Event {
         QEvent::Type type = QEvent::KeyPress;
         int key = 0;
@@ -425,8 +440,18 @@ inline bool BlockedByModal(QWindow* window) {
             },
             Qt::QueuedConnection);
     }
+    auto thenDone = std::make_shared<bool>(!then);
+    if (then) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [then, thenDone] {
+                then();
+                *thenDone = true;
+            },
+            Qt::QueuedConnection);
+    }
     const auto all = static_cast<int>(events.size());
-    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs);
+    return QTest::qWaitFor([done, all, thenDone] { return *done == all && *thenDone; }, kHangMs);
 }
 
 }  // namespace TestSupport

@@ -76,8 +76,8 @@ private:
 // picker whose Enter puts its search into the field and moves on (day → amount → day), F6 in the
 // picker asks a box first, Esc in it asks whether to drop what was typed (N drops it and closes
 // the picker); 新增一笔 (Alt+A) starts anew at the day, 放弃 (Alt+Q) asks first, 删除 (Alt+D)
-// asks, then says it is done.  The picker is kept between uses and hidden, or made for each use
-// and destroyed after it, as the program's windows are.
+// asks, then says it is done and shows the next voucher's day.  The picker is kept between uses and
+// hidden, or made for each use and destroyed after it, as the program's windows are.
 struct EntryWindow : QObject {
     explicit EntryWindow(bool keptPicker) : keptPicker_(keptPicker) {
         window = std::make_unique<QWidget>();
@@ -105,9 +105,14 @@ struct EntryWindow : QObject {
         });
         connect(drop, &QPushButton::clicked, this,
                 [] { AskYesNo(QStringLiteral("确实要放弃吗？")); });
-        connect(erase, &QPushButton::clicked, this, [] {
+        // Once its box has closed, the deletion shows what is left (the next voucher's day).
+        connect(erase, &QPushButton::clicked, this, [this] {
             if (AskYesNo(QStringLiteral("确实要删除吗？"))) {
                 ShowInformation(QStringLiteral("删除完毕！"));
+                amount->clear();
+                day->setText(QStringLiteral("9"));
+                day->setFocus();
+                day->selectAll();
             }
         });
         for (QLineEdit* field : {day, amount}) {
@@ -274,6 +279,13 @@ private slots:
         QTest::newRow("新增一笔 and the day typed while the picker confirms")
             << QString() << QStringLiteral("F5 7 Return") << QStringLiteral("16") << QString()
             << false << QStringLiteral("alt+a 1 6") << false << false;
+        // Enter that confirms the picker, pressed again at once in the empty amount: a new press,
+        // which opens the amount's picker (its box then drops what was typed in it), and the
+        // amount typed after.
+        QTest::newRow("Enter pressed again at once as the picker closes")
+            << QStringLiteral("BackSpace")
+            << QStringLiteral("Return 7 Return Return 1 6 Escape n 5") << QStringLiteral("7")
+            << QStringLiteral("5") << false << QString() << true << true;
         // Enter held 1.2 s in the empty day: the picker opens at its press, and its repeats
         // neither confirm the picker nor reach the day.
         QTest::newRow("Enter held where it opens the picker")
@@ -362,6 +374,60 @@ private slots:
                 2 * kKeysMs);
             QVERIFY2(arrived, qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));
         }
+    }
+
+    // A key held acts once, and a key typed twice at once acts twice, however close together the
+    // X server's clock puts a release and the next press (xdotool typing with no delay).
+    void aKeyActsOncePerPressHeldOrTypedTwiceAtOnce_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("onButton");  // the button has the keyboard (Space clicks it)
+        QTest::addColumn<int>("clicks");
+        // The letter let go before Alt (its repeats after Alt's release would type it).
+        QTest::newRow("an access key held")
+            << QStringLiteral("keydown alt keydown a sleep 1.2 keyup a keyup alt") << false << 1;
+        QTest::newRow("an access key typed twice at once")
+            << QStringLiteral("alt+a alt+a") << false << 2;
+        QTest::newRow("Space held on the button")
+            << QStringLiteral("keydown space sleep 1.2 keyup space") << true << 1;
+        QTest::newRow("Space typed three times at once")
+            << QStringLiteral("space space space") << true << 3;
+    }
+    void aKeyActsOncePerPressHeldOrTypedTwiceAtOnce() {
+        QFETCH(QString, keys);
+        QFETCH(bool, onButton);
+        QFETCH(int, clicks);
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
+        }
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("记账凭证"));
+        window.resize(300, 120);
+        auto* field = new QLineEdit(&window);
+        field->setGeometry(10, 10, 120, 24);
+        auto* add = new QPushButton(QStringLiteral("新增一笔(&A)"), &window);
+        add->setGeometry(10, 50, 120, 30);
+        int clicked = 0;
+        QObject::connect(add, &QPushButton::clicked, [&clicked] { ++clicked; });
+        window.show();
+        QVERIFY2(QTest::qWaitFor(
+                     [&window] {
+                         if (!window.isActiveWindow()) {
+                             window.activateWindow();
+                             QTest::qWait(50);
+                         }
+                         return window.isActiveWindow();
+                     },
+                     kKeysMs),
+                 "the window never got the keyboard");
+        // Its access key leaves the keyboard in the field.
+        add->setFocusPolicy(onButton ? Qt::StrongFocus : Qt::NoFocus);
+        (onButton ? static_cast<QWidget*>(add) : field)->setFocus();
+        // The keys, then (from the button, Shift+Tab back into the field) a letter in the field:
+        // once the letter has come, so has every key before it.
+        Typing(keys + (onButton ? QStringLiteral(" shift+Tab x") : QStringLiteral(" x"))).Wait();
+        QVERIFY2(QTest::qWaitFor([field] { return field->text() == QStringLiteral("x"); }, kKeysMs),
+                 qPrintable(field->text()));
+        QCOMPARE(clicked, clicks);
     }
 };
 

@@ -53,10 +53,10 @@ TEST(DspYETexts, TitlesAndRows) {
 class DspYEDbTest : public VoucherTest::VoucherFixture {};
 
 TEST_F(DspYEDbTest, FiguresEqualTheRowsSummedDirectly) {
-    if (!PzSr2BalanceQueryExists(db_)) {
-        GTEST_SKIP() << "the saved query JDY_YM_Kmfz5 (month-end balances) is not in the "
-                        "shipped account-set database yet";
-    }
+    // The shipped account-set database holds the view: without it, no balance can be read.
+    ASSERT_TRUE(PzSr2BalanceQueryExists(db_))
+        << "the saved query JDY_YM_Kmfz5 (month-end balances) is missing from the shipped "
+           "account-set database: the balance figures cannot be read";
     struct Case {
         const char* kjdm;
         int fzdm1;  // 0: all items of the account
@@ -91,10 +91,10 @@ TEST_F(DspYEDbTest, FiguresEqualTheRowsSummedDirectly) {
 }
 
 TEST_F(DspYEDbTest, NoRowsAndFailures) {
-    if (!PzSr2BalanceQueryExists(db_)) {
-        GTEST_SKIP() << "the saved query JDY_YM_Kmfz5 (month-end balances) is not in the "
-                        "shipped account-set database yet";
-    }
+    // The shipped account-set database holds the view: without it, no balance can be read.
+    ASSERT_TRUE(PzSr2BalanceQueryExists(db_))
+        << "the saved query JDY_YM_Kmfz5 (month-end balances) is missing from the shipped "
+           "account-set database: the balance figures cannot be read";
     DspYEParams p;
     p.DbName = db_;
     p.Kjdm = QStringLiteral("6602001");

@@ -269,12 +269,12 @@ protected:
     }
 };
 
-// Skips the test while the account-set database has no month-end balance query.
-#define REQUIRE_BALANCE_QUERY()                                                            \
-    if (!PzSr2BalanceQueryExists(db_)) {                                                   \
-        GTEST_SKIP() << "the saved query JDY_YM_Kmfz5 (month-end balances) is not in the " \
-                        "shipped account-set database yet";                                \
-    }
+// The shipped account-set database holds the month-end balance query: without it, the test
+// fails (no balance can be read), never skips.
+#define REQUIRE_BALANCE_QUERY()                                                     \
+    ASSERT_TRUE(PzSr2BalanceQueryExists(db_))                                       \
+        << "the saved query JDY_YM_Kmfz5 (month-end balances) is missing from the " \
+           "shipped account-set database: the balance figures cannot be read"
 
 TEST_F(PzSr2DbTest, LineIntoParametersAndBack) {
     SetLine(1, QStringLiteral("1403001"), QString(), QStringLiteral("12300"), 5);

@@ -19,6 +19,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyCalc.h"
+#include "core/dialogs/MySelectKm2.h"
 #include "core/dialogs/PickerWindow.h"
 #include "tests/support/FrontWindow.h"
 #include "tests/support/KeyRollover.h"
@@ -476,6 +477,88 @@ private Q_SLOTS:
         QVERIFY(TestSupport::SendTimed(window_->windowHandle(), Qt::Key_X, QStringLiteral("x"),
                                        Qt::AltModifier, keys));
         QCOMPARE(window_->Document().LineCount(), left);
+    }
+
+    // A key that opens or confirms the account picker, held down 1.2 s (X repeats it 20 times, as
+    // release and press pairs that Qt marks now and then), acts once: Enter in an empty 会计科目
+    // and F5 there open the picker and choose nothing (the repeats would confirm its first row,
+    // 1001, an account nobody chose); Enter in the picker's search confirms the account typed,
+    // and its repeats neither reach the grid nor open the picker again.  The account typed
+    // afterwards is the one the line takes, where a slow hand's single key leaves the entry.
+    void aKeyThatOpensOrConfirmsThePickerHeldActsOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inPicker");  // held in the picker's search, 4001 typed there
+        QTest::addColumn<int>("pattern");    // a TestSupport::Repeat
+        const int enter = Qt::Key_Return;
+        const int f5 = Qt::Key_F5;
+        QTest::newRow("Enter opening, no repeat marked")
+            << enter << false << int(TestSupport::Repeat::Unmarked);
+        QTest::newRow("Enter opening, a millisecond apart")
+            << enter << false << int(TestSupport::Repeat::MillisecondApart);
+        QTest::newRow("Enter opening, some repeats marked")
+            << enter << false << int(TestSupport::Repeat::Mixed);
+        QTest::newRow("F5 opening, no repeat marked")
+            << f5 << false << int(TestSupport::Repeat::Unmarked);
+        QTest::newRow("Enter confirming, no repeat marked")
+            << enter << true << int(TestSupport::Repeat::Unmarked);
+        QTest::newRow("Enter confirming, some repeats marked")
+            << enter << true << int(TestSupport::Repeat::Mixed);
+    }
+    void aKeyThatOpensOrConfirmsThePickerHeldActsOnce() {
+        QFETCH(int, key);
+        QFETCH(bool, inPicker);
+        QFETCH(int, pattern);
+        MessageRecorder messages;
+        Open();
+        auto unmodified = qScopeGuard([this] { window_->Document().SetModified(false); });
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        QCOMPARE(grid->Col(), int(kColKmName));
+        const auto held = static_cast<Qt::Key>(key);
+        const QString text = held == Qt::Key_Return ? QStringLiteral("\r") : QString();
+        const auto pickerOpen = [] {
+            return KeptSelectKm2() != nullptr && KeptSelectKm2()->isVisible();
+        };
+        const QList<TestSupport::TimedKey> hold =
+            TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
+        // What the picker holds once the hold is over (run in its event loop), and whether the
+        // keys after it had their turn.
+        QString afterHold = QStringLiteral("never seen");
+        bool typedOn = false;
+        if (inPicker) {
+            // F5 and the code, then Enter held in the picker's search.
+            QVERIFY(TestSupport::TypeToWindows(
+                TestSupport::Tap(Qt::Key_F5) + TestSupport::Chars(QStringLiteral("4001")), [&] {
+                    afterHold = KeptSelectKm2()->txtInput->text();
+                    typedOn = TestSupport::SendTimed(window_->windowHandle(), held, text,
+                                                     Qt::NoModifier, hold);
+                }));
+            QCOMPARE(afterHold, QStringLiteral("4001"));
+        } else {
+            // The key held where it opens the picker, then the code and Enter typed in it.
+            QVERIFY(TestSupport::SendTimed(
+                window_->windowHandle(), held, text, Qt::NoModifier, hold, [&] {
+                    afterHold =
+                        pickerOpen()
+                            ? QStringLiteral("open, ") + window_->Document().Cell(kColKjdm, 1)
+                            : QStringLiteral("closed, ") + window_->Document().Cell(kColKjdm, 1);
+                    typedOn =
+                        TestSupport::TypeToWindows(TestSupport::Chars(QStringLiteral("4001")) +
+                                                   TestSupport::Tap(Qt::Key_Return));
+                }));
+            QCOMPARE(afterHold, QStringLiteral("open, "));
+        }
+        QVERIFY(typedOn);
+        QVERIFY(!pickerOpen());
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), QStringLiteral("4001"));
+        QCOMPARE(window_->Document().LineCount(), 1);
+        // Where the one key leaves the entry: Enter that opened the picker moves on once it
+        // closes; the picker F5 opened leaves the keyboard in 会计科目.
+        const bool enterOpened = held == Qt::Key_Return && !inPicker;
+        QCOMPARE(grid->Col(), enterOpened ? int(kColFzName) : int(kColKmName));
+        QCOMPARE(messages.Texts(), QStringList());
     }
 
 private:

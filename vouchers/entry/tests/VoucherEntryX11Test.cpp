@@ -1,0 +1,355 @@
+// Voucher entry under a fast hand on a real X server, as the operator types: run by
+// tests/support/run-under-x.sh --window-manager NAME (an X server of the test's own, Xvfb, whose
+// windows openbox or fluxbox manages, or none does), xdotool typing each key at once after the one
+// before.  The pickers and the boxes that the keys open and close one after another take every key
+// typed for them, and the keys typed after them reach the entry; the line and the voucher hold what
+// was typed, never an account or an amount nobody typed.
+
+#include <memory>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include "core/base/KeyMovesUi.h"
+#include "core/base/MessageBoxHandler.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MessageService.h"
+#include "core/base/StringGrid.h"
+#include "core/base/WindowRules.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+#include "core/dialogs/MySelectKm2.h"
+#include "tests/support/FrontWindow.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
+#include "vouchers/entry/LineDialogLinks.h"
+#include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
+
+namespace {
+
+using EntryWindowTesting::Child;
+
+// Keys that a lost key leaves waiting for ever are judged within this.
+constexpr int kKeysMs = 30 * 1000;
+
+// The keys `keys` (xdotool's key names; "keydown K", "sleep S" and "keyup K" for a key held)
+// typed on the display, each at once after the one before.  The typing runs while the caller's
+// event loop does.
+class Typing {
+public:
+    explicit Typing(const QString& keys) {
+        const QStringList words = keys.split(u' ', Qt::SkipEmptyParts);
+        QStringList chained;
+        for (int i = 0; i < words.size(); ++i) {
+            const QString& word = words.at(i);
+            if (word == QStringLiteral("keydown") || word == QStringLiteral("keyup") ||
+                word == QStringLiteral("sleep")) {
+                chained << word << words.value(++i);
+            } else {
+                chained << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("0")
+                        << word;
+            }
+        }
+        process_.start(QStringLiteral("xdotool"), chained);
+    }
+    ~Typing() {
+        if (!process_.waitForFinished(TestSupport::kHangMs)) {
+            process_.kill();
+            process_.waitForFinished(TestSupport::kHangMs);
+        }
+    }
+    bool Done() const { return process_.state() == QProcess::NotRunning; }
+
+private:
+    QProcess process_;
+};
+
+// The stored lines of voucher `pzh` of March 2024: "kjdm|jfJE|dfJE" in line order.
+QStringList StoredLines(int pzh) {
+    DbQuery q;
+    QStringList rows;
+    if (!q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
+                QStringLiteral("SELECT kjdm, jfJE, dfJE FROM pzGL WHERE year = 2024 AND month = 3 "
+                               "AND pzh = ? ORDER BY XhinPzh"),
+                {pzh})) {
+        return {q.ErrorText()};
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        rows << q.AsString(QStringLiteral("kjdm")) + u'|' + q.AsString(QStringLiteral("jfJE")) +
+                    u'|' + q.AsString(QStringLiteral("dfJE"));
+    }
+    return rows;
+}
+
+}  // namespace
+
+class VoucherEntryX11Test : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EntryWindowTesting::DataRoot> root_;
+    std::unique_ptr<TfrmPzSr> window_;
+
+private Q_SLOTS:
+    void init() {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
+        }
+        root_ = std::make_unique<EntryWindowTesting::DataRoot>();
+        QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
+        KeyMoves::Install();
+        InstallWindowRules(*qApp);  // as the program does: a field entered holds its text selected
+        RegisterLineDialogLinks();
+    }
+    void cleanup() {
+        if (window_) {
+            window_->Document().SetModified(false);
+        }
+        window_.reset();
+        root_.reset();
+    }
+
+    // Three times each, a new voucher each time: the keys typed at once from 会计科目 of line 1
+    // (the window's own keys, the pickers they open and the boxes that follow) leave the line or
+    // the voucher as typed.
+    void keysTypedAsPickersAndBoxesOpenAndCloseAreTheVouchers_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("account");  // the line's account afterwards
+        QTest::addColumn<QString>("item");     // its item
+        QTest::addColumn<QString>("debit");    // what the debit's editor holds
+        QTest::newRow("two account pickers in a row")
+            << QStringLiteral("F5 1 0 0 1 Return F5 4 0 0 1 Return") << QStringLiteral("4001")
+            << QStringLiteral("0") << QString();
+        QTest::newRow("the account picker, the item picker, then the debit")
+            << QStringLiteral("Return 1 1 2 2 Return Return h n g s Return 5")
+            << QStringLiteral("1122") << QStringLiteral("2") << QStringLiteral("5");
+        // Its repeats would confirm the picker's first row, 1001.
+        QTest::newRow("Enter held where it opens the account picker")
+            << QStringLiteral("keydown Return sleep 1.2 keyup Return 4 0 0 1 Return")
+            << QStringLiteral("4001") << QStringLiteral("0") << QString();
+    }
+    void keysTypedAsPickersAndBoxesOpenAndCloseAreTheVouchers() {
+        QFETCH(QString, keys);
+        QFETCH(QString, account);
+        QFETCH(QString, item);
+        QFETCH(QString, debit);
+        QVERIFY(OpenWindow());
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
+            Typing typing(keys);
+            const bool typed = QTest::qWaitFor(
+                [&] {
+                    QWidget* editor = window_->CurrentEditor();
+                    const QString inDebit = editor != nullptr && Grid()->Col() == kColJfJE
+                                                ? qobject_cast<QLineEdit*>(editor)->text()
+                                                : QString();
+                    return typing.Done() && NothingInFront() &&
+                           window_->Document().Cell(kColKjdm, 1) == account &&
+                           window_->Document().Cell(kColFzdm1, 1) == item && inDebit == debit &&
+                           (debit.isEmpty() || Grid()->Col() == kColJfJE);
+                },
+                kKeysMs);
+            const QString said = Said(round);
+            CloseWhatIsLeftOpen();
+            QVERIFY2(typed, qPrintable(said));
+            QCOMPARE(window_->Document().LineCount(), 1);
+        }
+    }
+
+    // Three times each: a box answered by the key typed right after the one that opened it, and
+    // 新增一笔 and the day typed right after that: the voucher is saved or deleted as answered,
+    // and the next voucher takes the day typed.  The boxes follow one another where a deletion
+    // asks first and then says it is done.
+    void keysTypedAfterTheBoxesOfASaveOrADeletionStartTheNextVoucher_data() {
+        QTest::addColumn<bool>("deleting");  // 删除本笔 clicked once saved, then its two boxes
+        QTest::newRow("保存成功！ answered by Enter") << false;
+        QTest::newRow("确实要删除本笔凭证吗？ by y, then 删除完毕！ by Enter") << true;
+    }
+    void keysTypedAfterTheBoxesOfASaveOrADeletionStartTheNextVoucher() {
+        QFETCH(bool, deleting);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        QVERIFY(OpenWindow());
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
+            QVERIFY2(TypeBalancedVoucher(), qPrintable(Said(round)));
+            const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
+            // Saved (and, deleting, 删除本笔 answered) as each box is shown, from within the
+            // event loop the box runs.
+            std::unique_ptr<Typing> typing;
+            std::unique_ptr<Typing> slow;
+            QTimer watch;
+            watch.setInterval(5);
+            int step = 0;
+            const auto boxInFront = [] {
+                return qobject_cast<QMessageBox*>(TestSupport::ModalInFront()) != nullptr;
+            };
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                switch (step) {
+                    case 0:
+                        if (!deleting) {
+                            typing =
+                                std::make_unique<Typing>(QStringLiteral("alt+s Return alt+a 1 6"));
+                            step = 5;
+                        } else {
+                            slow = std::make_unique<Typing>(QStringLiteral("alt+s"));
+                            step = 1;
+                        }
+                        break;
+                    case 1:  // 保存成功！ answered at a slow hand's pace
+                        if (boxInFront()) {
+                            slow = std::make_unique<Typing>(QStringLiteral("Return"));
+                            step = 2;
+                        }
+                        break;
+                    case 2:  // 删除本笔, the keys typed at once as its question is shown
+                        if (slow->Done() && NothingInFront() &&
+                            window_->PzSrMode() == VoucherMode::Browse) {
+                            step = 3;
+                            // Clicked outside this timer's call: the box runs a loop of its own,
+                            // in which the timer goes on.
+                            QTimer::singleShot(0, window_.get(), [this] {
+                                Child<QPushButton>(*window_, "btnDel1")->click();
+                            });
+                        }
+                        break;
+                    case 3:
+                        if (boxInFront()) {
+                            typing = std::make_unique<Typing>(QStringLiteral("y Return alt+a 1 6"));
+                            step = 5;
+                        }
+                        break;
+                    default:
+                        watch.stop();
+                        break;
+                }
+            });
+            watch.start();
+            auto* day = Child<QLineEdit>(*window_, "edtD");
+            const bool typed = QTest::qWaitFor(
+                [&] {
+                    return typing && typing->Done() && NothingInFront() &&
+                           window_->PzSrMode() == VoucherMode::Add && day->hasFocus() &&
+                           day->text() == QStringLiteral("16");
+                },
+                kKeysMs);
+            const QString said = Said(round);
+            CloseWhatIsLeftOpen();
+            QVERIFY2(typed, qPrintable(said));
+            QCOMPARE(StoredLines(pzh).size(), deleting ? 0 : 2);
+        }
+    }
+
+private:
+    StringGrid* Grid() const { return Child<StringGrid>(*window_, "StringGrid1"); }
+
+    // No picker or box is in front of the entry window (which is shown without being modal).
+    bool NothingInFront() const {
+        QWidget* front = TestSupport::ModalInFront();
+        return front == nullptr || front == window_.get();
+    }
+
+    // The entry window, shown with the keyboard (a window manager framed it and gave it the
+    // keyboard, or, with none, the program took it).
+    [[nodiscard]] bool OpenWindow() {
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        return window_ != nullptr;
+    }
+
+    // 新增一笔 (at a slow hand's pace, through the window's own keys), then 摘要 and Enter: the
+    // keyboard in 会计科目 of line 1.
+    [[nodiscard]] bool NewVoucherAtTheAccount() {
+        if (window_->PzSrMode() == VoucherMode::Add) {
+            // 放弃 the voucher the round before left.
+            MessageRecorder answers;
+            answers.QueueAnswer(MsgAnswer::Yes);
+            Child<QPushButton>(*window_, "btnCancel")->click();
+        }
+        window_->Document().SetModified(false);
+        Grid()->setFocus();
+        Child<QPushButton>(*window_, "btnAdd1")->click();
+        auto* day = Child<QLineEdit>(*window_, "edtD");
+        if (!QTest::qWaitFor([day] { return day->hasFocus(); }, kKeysMs)) {
+            return false;
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        if (!QTest::qWaitFor([this] { return window_->CurrentEditor() != nullptr; }, kKeysMs)) {
+            return false;
+        }
+        EntryWindowTesting::Type(QApplication::focusWidget(), QStringLiteral("收到投资"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return Grid()->Col() == kColKmName && Grid()->Row() == 1;
+    }
+
+    // Two lines, 1001 debited 12 and 4001 credited 12, typed from 会计科目 of line 1 at a slow
+    // hand's pace; the keyboard left in the last amount.
+    [[nodiscard]] bool TypeBalancedVoucher() {
+        const auto type = [](const QString& text) {
+            EntryWindowTesting::Type(QApplication::focusWidget(), text);
+        };
+        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        type(QStringLiteral("1001"));
+        enter();  // picks, -> item
+        enter();  // -> debit
+        type(QStringLiteral("12"));
+        enter();  // -> credit
+        enter();  // unbalanced: line 2
+        enter();  // -> account
+        type(QStringLiteral("4001"));
+        enter();  // picks, -> item
+        enter();  // -> debit
+        enter();  // -> credit
+        type(QStringLiteral("12"));
+        return window_->Document().LineCount() == 2 &&
+               window_->Document().Cell(kColKjdm, 2) == QStringLiteral("4001");
+    }
+
+    // A picker or box that keys gone astray left open goes, so that the round ends.
+    void CloseWhatIsLeftOpen() {
+        for (int i = 0; i < 5; ++i) {
+            QWidget* front = TestSupport::ModalInFront();
+            if (front == nullptr || front == window_.get()) {
+                return;
+            }
+            front->close();
+            if (!QTest::qWaitFor([front] { return !front->isVisible(); }, kKeysMs)) {
+                return;
+            }
+        }
+    }
+
+    QString Said(int round) const {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* front = TestSupport::ModalInFront();
+        const VoucherDocument& doc = window_->Document();
+        QWidget* popup = QApplication::activePopupWidget();
+        return QStringLiteral(
+                   "第 %1 次：第 %2 列，科目「%3」辅助「%4」，行数 %5，键盘在 %6，前面是 %7，"
+                   "弹出 %8，日「%9」，状态 %10")
+            .arg(round)
+            .arg(Grid()->Col())
+            .arg(doc.Cell(kColKjdm, 1), doc.Cell(kColFzdm1, 1))
+            .arg(doc.LineCount())
+            .arg(focus != nullptr ? focus->objectName() + u'/' + focus->metaObject()->className()
+                                  : QStringLiteral("无"),
+                 front != nullptr ? front->windowTitle() : QStringLiteral("无"),
+                 popup != nullptr
+                     ? QString::fromLatin1(popup->metaObject()->className()) +
+                           (popup->isVisible() ? QStringLiteral(" 可见") : QStringLiteral(" 隐藏"))
+                     : QStringLiteral("无"),
+                 Child<QLineEdit>(*window_, "edtD")->text())
+            .arg(static_cast<int>(window_->PzSrMode()));
+    }
+};
+
+TAVRIX_QTEST(VoucherEntryX11Test)
+#include "VoucherEntryX11Test.moc"
