@@ -27,12 +27,16 @@
 #include "core/base/MessageService.h"
 #include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/ServerKeyboard.h"
 #include "tests/support/Waits.h"
 
 namespace {
 
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
+// Rounds typed again in one test, their keys having gone to another program that the window
+// manager gave the keyboard to (TestSupport::KeyboardTakenAway).
+constexpr int kRetries = 3;
 
 // The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
 // held) typed on the display, each at once after the one before, as a fast hand does.  The typing
@@ -207,8 +211,9 @@ struct EntryWindow : QObject {
 
     // The window has the keyboard, the day ready for a new voucher.
     bool Ready() const {
-        return window->isActiveWindow() && TestSupport::ModalInFront() == window.get() &&
-               day->hasFocus() && day->text() == QStringLiteral("1") && amount->text().isEmpty();
+        return window->isActiveWindow() && TestSupport::HasServerKeyboard(*window) &&
+               TestSupport::ModalInFront() == window.get() && day->hasFocus() &&
+               day->text() == QStringLiteral("1") && amount->text().isEmpty();
     }
 
     std::function<void()> whileConfirming;  // the picker's reading of what was chosen
@@ -224,11 +229,12 @@ private:
 QString Said(const EntryWindow& entry) {
     QWidget* focus = QApplication::focusWidget();
     QWidget* front = TestSupport::ModalInFront();
-    return QStringLiteral("日「%1」金额「%2」键盘在 %3，前面是 %4")
+    return QStringLiteral("日「%1」金额「%2」键盘在 %3，前面是 %4，X 的键盘在 %5")
         .arg(entry.day->text(), entry.amount->text(),
              focus != nullptr ? focus->objectName() + u'/' + focus->metaObject()->className()
                               : QStringLiteral("无"),
-             front != nullptr ? front->windowTitle() : QStringLiteral("无"));
+             front != nullptr ? front->windowTitle() : QStringLiteral("无"),
+             TestSupport::ServerFocusText());
 }
 
 }  // namespace
@@ -315,17 +321,13 @@ private slots:
         }
         // The window has the keyboard (a window manager framed it and gave it the keyboard, or,
         // with none, the program took it).
-        QVERIFY2(QTest::qWaitFor(
-                     [&entry] {
-                         if (!entry.window->isActiveWindow()) {
-                             entry.window->activateWindow();
-                             QTest::qWait(50);
-                         }
-                         return entry.window->isActiveWindow();
-                     },
-                     kKeysMs),
-                 "the window never got the keyboard");
+        QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
+                 qPrintable(TestSupport::ServerFocusText()));
+        int retried = 0;
         for (int round = 1; round <= 10; ++round) {
+            QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            TestSupport::KeyboardTakenAway away(*entry.window);
             auto* add = entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"));
             add->click();
             QVERIFY2(QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs),
@@ -372,6 +374,10 @@ private slots:
                            (inAmount ? entry.amount : entry.day)->hasFocus();
                 },
                 2 * kKeysMs);
+            if (!arrived && away.Taken() && ++retried <= kRetries) {
+                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
+                continue;
+            }
             QVERIFY2(arrived, qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));
         }
     }
@@ -409,16 +415,8 @@ private slots:
         int clicked = 0;
         QObject::connect(add, &QPushButton::clicked, [&clicked] { ++clicked; });
         window.show();
-        QVERIFY2(QTest::qWaitFor(
-                     [&window] {
-                         if (!window.isActiveWindow()) {
-                             window.activateWindow();
-                             QTest::qWait(50);
-                         }
-                         return window.isActiveWindow();
-                     },
-                     kKeysMs),
-                 "the window never got the keyboard");
+        QVERIFY2(TestSupport::WaitServerKeyboard(window, kKeysMs),
+                 qPrintable(TestSupport::ServerFocusText()));
         // Its access key leaves the keyboard in the field.
         add->setFocusPolicy(onButton ? Qt::StrongFocus : Qt::NoFocus);
         (onButton ? static_cast<QWidget*>(add) : field)->setFocus();

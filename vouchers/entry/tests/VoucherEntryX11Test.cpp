@@ -27,6 +27,7 @@
 #include "core/dialogs/MySelectKm2.h"
 #include "tests/support/FrontWindow.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/ServerKeyboard.h"
 #include "tests/support/Waits.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
@@ -38,6 +39,9 @@ using EntryWindowTesting::Child;
 
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
+// Rounds typed again in one test, their keys having gone to another program that the window
+// manager gave the keyboard to (TestSupport::KeyboardTakenAway).
+constexpr int kRetries = 3;
 
 // The keys `keys` (xdotool's key names; "keydown K", "sleep S" and "keyup K" for a key held)
 // typed on the display, each at once after the one before.  The typing runs while the caller's
@@ -140,7 +144,11 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, debit);
         QVERIFY(OpenWindow());
+        int retried = 0;
         for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            TestSupport::KeyboardTakenAway away(*window_);
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             Typing typing(keys);
             const bool typed = QTest::qWaitFor(
@@ -157,6 +165,10 @@ private Q_SLOTS:
                 kKeysMs);
             const QString said = Said(round);
             CloseWhatIsLeftOpen();
+            if (!typed && away.Taken() && ++retried <= kRetries) {
+                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
+                continue;
+            }
             QVERIFY2(typed, qPrintable(said));
             QCOMPARE(window_->Document().LineCount(), 1);
         }
@@ -177,7 +189,11 @@ private Q_SLOTS:
         MessageHandler* previous = SetMessageHandler(&boxes);
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
         QVERIFY(OpenWindow());
+        int retried = 0;
         for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            TestSupport::KeyboardTakenAway away(*window_);
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             QVERIFY2(TypeBalancedVoucher(), qPrintable(Said(round)));
             const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
@@ -242,6 +258,10 @@ private Q_SLOTS:
                 kKeysMs);
             const QString said = Said(round);
             CloseWhatIsLeftOpen();
+            if (!typed && away.Taken() && ++retried <= kRetries) {
+                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
+                continue;
+            }
             QVERIFY2(typed, qPrintable(said));
             QCOMPARE(StoredLines(pzh).size(), deleting ? 0 : 2);
         }
@@ -260,7 +280,7 @@ private:
     // keyboard, or, with none, the program took it).
     [[nodiscard]] bool OpenWindow() {
         window_ = EntryWindowTesting::OpenEntryWindow();
-        return window_ != nullptr;
+        return window_ != nullptr && TestSupport::WaitServerKeyboard(*window_, kKeysMs);
     }
 
     // 新增一笔 (at a slow hand's pace, through the window's own keys), then 摘要 and Enter: the

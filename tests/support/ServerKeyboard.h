@@ -1,0 +1,101 @@
+#pragma once
+// Where the X server has the keyboard, for the tests run under an X server of their own
+// (tests/support/run-under-x.sh): the program's windows believe the window manager's word that
+// one of them is active before the server has been told to give it the keyboard, and keys typed
+// meanwhile go elsewhere.
+
+#include <cstdlib>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace TestSupport {
+
+// The X window that has the keyboard; XCB_NONE without an X server.
+inline xcb_window_t ServerFocusWindow() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return XCB_NONE;
+    }
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t id = reply != nullptr ? reply->focus : XCB_NONE;
+    std::free(reply);
+    return id;
+}
+
+// Whether the X server has given `window` (a top-level window shown) the keyboard.
+inline bool HasServerKeyboard(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr && handle->handle() != nullptr &&
+           ServerFocusWindow() == static_cast<xcb_window_t>(handle->winId());
+}
+
+// Waits until `window` (shown) has the keyboard, asked for again while it has not (a window
+// manager frames it and gives it the keyboard, or, with none, the program takes it); whether it got
+// it within `timeoutMs`.
+inline bool WaitServerKeyboard(QWidget& window, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&window] {
+            if (window.isActiveWindow() && HasServerKeyboard(window)) {
+                return true;
+            }
+            window.activateWindow();
+            QTest::qWait(50);
+            return window.isActiveWindow() && HasServerKeyboard(window);
+        },
+        timeoutMs);
+}
+
+// Where the X server has the keyboard, for a failure's message: a window of the program (its
+// title), or another.
+inline QString ServerFocusText() {
+    const xcb_window_t id = ServerFocusWindow();
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle() != nullptr && window->winId() == id) {
+            return QStringLiteral("「%1」").arg(window->title());
+        }
+    }
+    return QStringLiteral("程序外的窗口 0x%1").arg(id, 0, 16);
+}
+
+// Whether, while it is watched, `window` lost the keyboard to a window of another program (a window
+// manager under load hands it on, late, as if the window that had it before had just closed): the
+// keys typed then went there, which no program can help.  Keys the program sends elsewhere among
+// its own windows do not count.
+class KeyboardTakenAway final : public QObject {
+public:
+    explicit KeyboardTakenAway(QWidget& window) : window_(&window) {
+        window.installEventFilter(this);
+    }
+    bool Taken() const { return taken_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowDeactivate &&
+            QGuiApplication::focusWindow() == nullptr) {
+            bool ours = false;
+            const xcb_window_t id = ServerFocusWindow();
+            for (QWindow* window : QGuiApplication::allWindows()) {
+                ours = ours || (window->handle() != nullptr && window->winId() == id);
+            }
+            taken_ = taken_ || !ours;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    bool taken_ = false;
+};
+
+}  // namespace TestSupport
