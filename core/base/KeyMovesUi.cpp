@@ -399,12 +399,6 @@ private:
                 if (!widget->isVisible()) {
                     return true;
                 }
-                // After a window closed, the window system sends the keys to the window that
-                // takes over before Qt is told it has the keyboard; their shortcuts act only in
-                // the window Qt holds active.
-                if (afterClosing_ && !widget->isActiveWindow()) {
-                    QApplication::setActiveWindow(FramedWindowOf(widget));
-                }
                 // The keyboard is in a window again: the waiting keys go first, where it is.
                 const int generation = generation_;
                 HandOnTo(FramedWindowOf(widget));
@@ -522,7 +516,6 @@ private:
         closed_.Restore();
         closedWindow_ = nullptr;
         ++generation_;
-        afterClosing_ = false;
         if (queue_.empty()) {
             waiting_ = Waiting::No;
             return;
@@ -537,7 +530,6 @@ private:
         EndOpening();
         ++generation_;
         waiting_ = Waiting::ForOpened;
-        afterClosing_ = false;
         openedWindow_ = window;
         QWidget* opener = openers_.value(window);
         if (opener == nullptr) {
@@ -647,7 +639,6 @@ private:
         }
         ++generation_;
         waiting_ = Waiting::ForMove;
-        afterClosing_ = true;
         // The loops from that of the window's own on (the loop a window runs while shown comes
         // after those that ran as it was shown).
         const int now = QThread::currentThread()->loopLevel();
@@ -776,7 +767,6 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> held_;  // pressed after it, before its release
 
     Waiting waiting_ = Waiting::No;
-    bool afterClosing_ = false;  // the keys wait since a window closed, not for one opening
     // The keys waiting (for a window, or behind those being handed on), in their order.
     std::deque<std::unique_ptr<QKeyEvent>> queue_;
     QPointer<QWidget> dest_;           // the window the keys are handed on to

@@ -2,6 +2,7 @@
 // access key clicks it at once: the test main installs the filter as the program's start does.
 
 #include "core/base/ButtonFocusUi.h"
+#include "core/base/HeldKeysUi.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,6 +295,9 @@ private Q_SLOTS:
                     << int(kind) << -30 << 2;
                 QTest::addRow("%s, typed twice by xdotool, 6 ms apart", name)
                     << int(kind) << -6 << 2;
+                // Past the most a repeat's press comes after its release.
+                QTest::addRow("%s, pressed again just past a repeat's bound", name)
+                    << int(kind) << -int(HeldKeys::kRepeatWithinMs + 1) << 2;
             }
         }
     }

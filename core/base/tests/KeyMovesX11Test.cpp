@@ -80,7 +80,8 @@ private:
 // picker whose Enter puts its search into the field and moves on (day → amount → day), F6 in the
 // picker asks a box first, Esc in it asks whether to drop what was typed (N drops it and closes
 // the picker); 新增一笔 (Alt+A) starts anew at the day, 放弃 (Alt+Q) asks first, 删除 (Alt+D)
-// asks, then says it is done and shows the next voucher's day.  The picker is kept between uses and
+// asks, then says it is done and shows the next voucher's day; F8 opens a modal window of the
+// desktop's own, which Enter closes.  The picker is kept between uses and
 // hidden, or made for each use and destroyed after it, as the program's windows are.
 struct EntryWindow : QObject {
     explicit EntryWindow(bool keptPicker) : keptPicker_(keptPicker) {
@@ -136,6 +137,10 @@ struct EntryWindow : QObject {
             Pick(field);
             return true;
         }
+        if (key == Qt::Key_F8) {
+            AskInAWindowOfItsOwn();
+            return true;
+        }
         if (enter) {
             (field == day ? amount : day)->setFocus();
             return true;
@@ -182,6 +187,18 @@ struct EntryWindow : QObject {
             field->setFocus();
             field->selectAll();
         }
+    }
+
+    // A modal window of the desktop's own (as the program's windows opened from a menu or by F8
+    // are), whose Enter closes it.
+    void AskInAWindowOfItsOwn() {
+        QDialog asking(window.get());
+        asking.setWindowTitle(QStringLiteral("删除账套"));
+        asking.resize(240, 60);
+        auto* answer = new QLineEdit(&asking);
+        answer->setGeometry(10, 10, 200, 24);
+        connect(answer, &QLineEdit::returnPressed, &asking, &QDialog::accept);
+        asking.exec();
     }
 
     // The picker's own keys: F6 asks a box first, Esc asks whether to drop what was typed.
@@ -292,6 +309,10 @@ private slots:
             << QStringLiteral("BackSpace")
             << QStringLiteral("Return 7 Return Return 1 6 Escape n 5") << QStringLiteral("7")
             << QStringLiteral("5") << false << QString() << true << true;
+        // The keys go back to the window with it, its access keys acting at once.
+        QTest::newRow("a modal window of the desktop's own closed, then 新增一笔 and the day")
+            << QString() << QStringLiteral("F8 x Return alt+a 1 6") << QStringLiteral("16")
+            << QString() << false << QString() << false << false;
         // Enter held 1.2 s in the empty day: the picker opens at its press, and its repeats
         // neither confirm the picker nor reach the day.
         QTest::newRow("Enter held where it opens the picker")
