@@ -846,7 +846,7 @@ void TfrmJcKjFz::ShowReservedFzkm() {
 }
 
 void TfrmJcKjFz::sTxtMemoClick() {
-    TfrmJcKjFzHow how;
+    TfrmJcKjFzHow how(this);
     how.move(x(), y() + height() - how.height());
     how.exec();
 }

@@ -160,7 +160,7 @@ void TfrmZtDel::FormKeyDown(int key) {
         return;
     }
     {
-        TfrmZtDel2 hide;
+        TfrmZtDel2 hide(this);
         hide.exec();
     }
     RefillList();

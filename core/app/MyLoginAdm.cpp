@@ -330,7 +330,7 @@ void TfrmLoginAdm::btnCancelClick() {
 }
 
 void TfrmLoginAdm::btnQXClick() {
-    TfrmUserQX editor;
+    TfrmUserQX editor(this);
     editor.exec();
 }
 

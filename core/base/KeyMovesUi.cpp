@@ -110,11 +110,17 @@ private:
 // keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard stays
 // where it was and comes back there when the grab ends.  Qt would take those for the keyboard
 // moving, make the pop-up's window the active one and hand it the keys, also once it has closed:
-// they are left out.  A key event addressed to a window the program no longer knows (a box
-// destroyed right after its answer, the X server having sent it keys before the grab ended) is
-// addressed to the window that has the keyboard, where Qt would drop it.
+// they are left out.  A key event addressed to a window no longer in view (a box destroyed right
+// after its answer, the X server having sent it keys before the grab ended; a window of the
+// desktop's own being hidden, which the X server still sends keys until the keyboard has left it)
+// is addressed to the window that has the keyboard, or, none having it yet, to the window it is
+// going back to, where Qt would drop it.
 class WindowSystemKeys final : public QAbstractNativeEventFilter {
 public:
+    // The window the keyboard goes back to as a window of the desktop's own leaves the screen.
+    void GoingBackTo(QWindow* window) { back_ = window; }
+    QWindow* GoingBackTo() const { return back_; }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
         if (type != QByteArrayLiteral("xcb_generic_event_t")) {
             return false;
@@ -131,8 +137,14 @@ public:
         }
         // A release has the press's layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (InView(key->event)) {
+            return false;
+        }
         QWindow* to = QGuiApplication::focusWindow();
-        if (to == nullptr || to->handle() == nullptr || Known(key->event)) {
+        if (to == nullptr) {
+            to = back_;
+        }
+        if (to == nullptr || to->handle() == nullptr || !to->isVisible()) {
             return false;
         }
         key->event = static_cast<xcb_window_t>(to->winId());
@@ -141,15 +153,17 @@ public:
     }
 
 private:
-    static bool Known(xcb_window_t id) {
+    static bool InView(xcb_window_t id) {
         const QWindowList windows = QGuiApplication::allWindows();
         for (const QWindow* window : windows) {
             if (window->handle() != nullptr && window->winId() == id) {
-                return true;
+                return window->isVisible();
             }
         }
         return false;
     }
+
+    QPointer<QWindow> back_;
 };
 
 class KeyMovesFilter final : public QObject {
@@ -218,6 +232,7 @@ protected:
                 return false;
             case QEvent::WindowActivate:
                 if (widget->isWindow()) {
+                    windowSystemKeys_.GoingBackTo(nullptr);  // the keyboard is there
                     Activated(widget);
                 }
                 return false;
@@ -395,8 +410,10 @@ private:
                 waiting_ = Waiting::ForKeyboard;
                 return MustWait(widget);
             case Waiting::ForKeyboard: {
-                // Still to the window that closed, or to none in view.
-                if (!widget->isVisible()) {
+                // Still to the window that closed, or to none in view; or sent on to the window
+                // the keyboard goes back to before Qt has made it the active one (where shortcuts
+                // would not act yet).
+                if (!widget->isVisible() || BeforeKeyboardBack(widget)) {
                     return true;
                 }
                 // The keyboard is in a window again: the waiting keys go first, where it is.
@@ -409,6 +426,14 @@ private:
                 return !queue_.empty();
         }
         return false;
+    }
+
+    // Whether `widget` lies in the window the keyboard goes back to as a window of the desktop's
+    // own leaves the screen, which is not yet the active one.
+    bool BeforeKeyboardBack(QWidget* widget) const {
+        const QWindow* back = windowSystemKeys_.GoingBackTo();
+        return back != nullptr && QApplication::activeWindow() == nullptr &&
+               FramedWindowOf(widget)->windowHandle() == back;
     }
 
     // A key's shortcut override: a key that is to wait has no shortcut yet (it acts when the key
@@ -603,8 +628,10 @@ private:
     // the keys typed in between would reach no window of the program.  So the keyboard goes at
     // once to the window that had it when `window` was shown (its opener), where it would go next:
     // Qt asks the X server itself, that window owning the one with the keyboard.  Not where another
-    // modal window is shown that may block it: there the window manager chooses.
+    // modal window is shown that may block it: there the window manager chooses.  The keys the X
+    // server sends the hidden window until then go to that window.
     void GiveKeyboardBack(QWidget* window) {
+        windowSystemKeys_.GoingBackTo(nullptr);
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !IsFramedWindow(window)) {
             return;
         }
@@ -625,6 +652,7 @@ private:
                 return;
             }
         }
+        windowSystemKeys_.GoingBackTo(next);
         next->requestActivate();
     }
 

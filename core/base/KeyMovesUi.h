@@ -57,7 +57,9 @@
 //   window, in their order.  When it closes with the keyboard, the keyboard goes at once to the
 //   window that had it when it was shown (its opener), also with no window manager, which would
 //   otherwise leave it to no window at all (the server tells the program the keyboard's move
-//   before the keys it sends there, so that their shortcuts act).
+//   before the keys it sends there, so that their shortcuts act).  The keys the server still sends
+//   the closing window until the keyboard has left it go there too, and wait until that window is
+//   the active one.
 // - A key held down as a window opens or closes (Enter that opens a picker, Enter that confirms
 //   it, F8 that opens a window) acts once: the repeats the window system makes of it reach
 //   neither the window it opened or closed nor the window under it, until another key or that

@@ -46,7 +46,7 @@ void TfrmPzSr::lblModiZDClick() {
     request.rewritePreparer = signerBoxes_.rewritePreparer;
     SignerResult result;
     {
-        TfrmPzSr_modiZD dialog(request);
+        TfrmPzSr_modiZD dialog(request, this);
         dialog.exec();
         result = dialog.TakeResult();
     }
@@ -363,7 +363,8 @@ void TfrmPzSr::DeleteSomeVouchers() {
     DeleteRangeResult range;
     {
         TfrmPzSr_DelSome dialog({cmbZT->currentText().trimmed(), SetStateLineText(doc_.SetInfo()),
-                                 edtY->text(), edtM->text()});
+                                 edtY->text(), edtM->text()},
+                                this);
         dialog.exec();
         range = dialog.TakeResult();
     }

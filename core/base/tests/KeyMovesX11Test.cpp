@@ -197,7 +197,12 @@ struct EntryWindow : QObject {
         asking.resize(240, 60);
         auto* answer = new QLineEdit(&asking);
         answer->setGeometry(10, 10, 200, 24);
-        connect(answer, &QLineEdit::returnPressed, &asking, &QDialog::accept);
+        connect(answer, &QLineEdit::returnPressed, &asking, [this, &asking] {
+            if (whileConfirming) {
+                whileConfirming();
+            }
+            asking.accept();
+        });
         asking.exec();
     }
 
@@ -233,7 +238,7 @@ struct EntryWindow : QObject {
                day->text() == QStringLiteral("1") && amount->text().isEmpty();
     }
 
-    std::function<void()> whileConfirming;  // the picker's reading of what was chosen
+    std::function<void()> whileConfirming;  // the picker or window reading what was typed
     std::unique_ptr<QWidget> window;
     QLineEdit* day = nullptr;
     QLineEdit* amount = nullptr;
@@ -313,6 +318,11 @@ private slots:
         QTest::newRow("a modal window of the desktop's own closed, then 新增一笔 and the day")
             << QString() << QStringLiteral("F8 x Return alt+a 1 6") << QStringLiteral("16")
             << QString() << false << QString() << false << false;
+        // Typed as that window closes: the X server sends them to it, hidden before the program
+        // reads them and before the keyboard is back.
+        QTest::newRow("新增一笔 and the day typed as a modal window of the desktop's own closes")
+            << QString() << QStringLiteral("F8 x Return") << QStringLiteral("16") << QString()
+            << false << QStringLiteral("alt+a 1 6") << false << false;
         // Enter held 1.2 s in the empty day: the picker opens at its press, and its repeats
         // neither confirm the picker nor reach the day.
         QTest::newRow("Enter held where it opens the picker")
