@@ -110,11 +110,13 @@ private:
 // keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard stays
 // where it was and comes back there when the grab ends.  Qt would take those for the keyboard
 // moving, make the pop-up's window the active one and hand it the keys, also once it has closed:
-// they are left out.  A key event addressed to a window no longer in view (a box destroyed right
-// after its answer, the X server having sent it keys before the grab ended; a window of the
-// desktop's own being hidden, which the X server still sends keys until the keyboard has left it)
-// is addressed to the window that has the keyboard, or, none having it yet, to the window it is
-// going back to, where Qt would drop it.
+// they are left out.  A key event addressed to a window the program no longer knows (a box
+// destroyed right after its answer, the X server having sent it keys before the grab ended) is
+// addressed to the window that has the keyboard, where Qt would drop it.  While no window has it
+// (a window of the desktop's own being hidden, which the X server still sends keys until the
+// keyboard has left it), such a key, and one addressed to a window hidden, goes to the window the
+// keyboard is going back to; Qt would drop it in the hidden window, which the modal window under
+// it blocks.
 class WindowSystemKeys final : public QAbstractNativeEventFilter {
 public:
     // The window the keyboard goes back to as a window of the desktop's own leaves the screen.
@@ -137,12 +139,15 @@ public:
         }
         // A release has the press's layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (InView(key->event)) {
+        const Address address = AddressOf(key->event);
+        if (address == Address::InView) {
             return false;
         }
         QWindow* to = QGuiApplication::focusWindow();
         if (to == nullptr) {
             to = back_;
+        } else if (address == Address::Hidden) {
+            return false;  // Qt hands it to the window it holds the keyboard in
         }
         if (to == nullptr || to->handle() == nullptr || !to->isVisible()) {
             return false;
@@ -153,14 +158,16 @@ public:
     }
 
 private:
-    static bool InView(xcb_window_t id) {
+    enum class Address { InView, Hidden, Gone };
+
+    static Address AddressOf(xcb_window_t id) {
         const QWindowList windows = QGuiApplication::allWindows();
         for (const QWindow* window : windows) {
             if (window->handle() != nullptr && window->winId() == id) {
-                return window->isVisible();
+                return window->isVisible() ? Address::InView : Address::Hidden;
             }
         }
-        return false;
+        return Address::Gone;
     }
 
     QPointer<QWindow> back_;
