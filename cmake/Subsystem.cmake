@@ -49,3 +49,22 @@ function(tavrix_ui_tests folder)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
     endforeach()
 endfunction()
+
+# tavrix_x11_ui_tests(<folder> <class>): the Qt Test class <class> of <folder>_ui_tests run under
+# a real X server of its own (tests/support/run-under-x.sh), once with each window manager
+# managing its windows and once with none; skipped where the X tools are not installed.
+function(tavrix_x11_ui_tests folder cls)
+    if(NOT TAVRIX_BUILD_TESTS)
+        return()
+    endif()
+    foreach(wm openbox fluxbox none)
+        add_test(NAME ${folder}_ui.${cls}.${wm}
+                 COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-under-x.sh --window-manager ${wm}
+                         $<TARGET_FILE:${folder}_ui_tests> ${cls})
+        set_tests_properties(${folder}_ui.${cls}.${wm} PROPERTIES
+            SKIP_RETURN_CODE 77
+            TIMEOUT 600
+            ENVIRONMENT
+                "TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    endforeach()
+endfunction()

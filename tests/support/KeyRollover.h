@@ -241,6 +241,24 @@ inline QHash<int, QElapsedTimer>& KeysReleased() {
     return released;
 }
 
+// Queues `then` (when given) behind the `all` keys queued before it, and waits until every key
+// has had its turn (counted in `done`) and `then` has run: whether they all did within the hang
+// deadline.
+[[nodiscard]] inline bool TakeTurns(const std::shared_ptr<int>& done, int all,
+                                    const std::function<void()>& then) {
+    auto thenDone = std::make_shared<bool>(!then);
+    if (then) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [then, thenDone] {
+                then();
+                *thenDone = true;
+            },
+            Qt::QueuedConnection);
+    }
+    return QTest::qWaitFor([done, all, thenDone] { return *done == all && *thenDone; }, kHangMs);
+}
+
 // Types `strokes` at once, as the window system delivers a fast hand's keys: every one is queued
 // before the first is handled and, at its turn, goes to the window the keyboard's events are
 // addressed to then (KeyAddress), through Qt's own handling of the window system's keys (its
@@ -279,19 +297,7 @@ inline QHash<int, QElapsedTimer>& KeysReleased() {
             },
             Qt::QueuedConnection);
     }
-    auto thenDone = std::make_shared<bool>(!then);
-    if (then) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [then, thenDone] {
-                then();
-                *thenDone = true;
-            },
-            Qt::QueuedConnection);
-    }
-    const auto all = static_cast<int>(strokes.size());
-    return QTest::qWaitFor([done, all, thenDone] { return *done == all && *thenDone; }, kHangMs) &&
-           *addressed;
+    return TakeTurns(done, static_cast<int>(strokes.size()), then) && *addressed;
 }
 
 }  // namespace TestSupport
@@ -440,18 +446,7 @@ inline bool BlockedByModal(QWindow* window) {
             },
             Qt::QueuedConnection);
     }
-    auto thenDone = std::make_shared<bool>(!then);
-    if (then) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [then, thenDone] {
-                then();
-                *thenDone = true;
-            },
-            Qt::QueuedConnection);
-    }
-    const auto all = static_cast<int>(events.size());
-    return QTest::qWaitFor([done, all, thenDone] { return *done == all && *thenDone; }, kHangMs);
+    return TakeTurns(done, static_cast<int>(events.size()), then);
 }
 
 }  // namespace TestSupport

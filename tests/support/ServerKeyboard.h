@@ -10,12 +10,16 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include "tests/support/Waits.h"
 
 namespace TestSupport {
 
@@ -96,6 +100,44 @@ protected:
 private:
     QPointer<QWidget> window_;
     bool taken_ = false;
+};
+
+// The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
+// held) typed on the display, each at once after the one before, as a fast hand does.  The typing
+// runs while the caller's event loop does.
+class Typing {
+public:
+    explicit Typing(const QString& keys) {
+        const QStringList words = keys.split(u' ', Qt::SkipEmptyParts);
+        // xdotool chains commands: a bare key name is typed by "key --delay 0".
+        QStringList chained;
+        for (int i = 0; i < words.size(); ++i) {
+            const QString& word = words.at(i);
+            if (word == QStringLiteral("keydown") || word == QStringLiteral("keyup") ||
+                word == QStringLiteral("sleep")) {
+                chained << word << words.value(++i);
+            } else {
+                chained << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("0")
+                        << word;
+            }
+        }
+        process_.start(QStringLiteral("xdotool"), chained);
+    }
+    ~Typing() {
+        if (!process_.waitForFinished(kHangMs)) {
+            process_.kill();
+            process_.waitForFinished(kHangMs);
+        }
+    }
+    Typing(const Typing&) = delete;
+    Typing& operator=(const Typing&) = delete;
+
+    bool Done() const { return process_.state() == QProcess::NotRunning; }
+    // Every key sent, this thread reading nothing meanwhile.
+    void Wait() { process_.waitForFinished(kHangMs); }
+
+private:
+    QProcess process_;
 };
 
 }  // namespace TestSupport

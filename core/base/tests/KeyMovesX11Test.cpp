@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -32,49 +31,13 @@
 
 namespace {
 
+using TestSupport::Typing;
+
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
 // Rounds typed again in one test, their keys having gone to another program that the window
 // manager gave the keyboard to (TestSupport::KeyboardTakenAway).
 constexpr int kRetries = 3;
-
-// The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
-// held) typed on the display, each at once after the one before, as a fast hand does.  The typing
-// runs while the caller's event loop does.
-class Typing {
-public:
-    explicit Typing(const QString& keys) {
-        QStringList arguments;
-        for (const QString& word : keys.split(u' ', Qt::SkipEmptyParts)) {
-            arguments << word;
-        }
-        // xdotool chains commands: a bare key name is typed by "key --delay 0".
-        QStringList chained;
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString& word = arguments.at(i);
-            if (word == QStringLiteral("keydown") || word == QStringLiteral("keyup") ||
-                word == QStringLiteral("sleep")) {
-                chained << word << arguments.value(++i);
-            } else {
-                chained << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("0")
-                        << word;
-            }
-        }
-        process_.start(QStringLiteral("xdotool"), chained);
-    }
-    ~Typing() {
-        if (!process_.waitForFinished(TestSupport::kHangMs)) {
-            process_.kill();
-            process_.waitForFinished(TestSupport::kHangMs);
-        }
-    }
-    bool Done() const { return process_.state() == QProcess::NotRunning; }
-    // Every key sent, this thread reading nothing meanwhile.
-    void Wait() { process_.waitForFinished(TestSupport::kHangMs); }
-
-private:
-    QProcess process_;
-};
 
 // A window as voucher entry's: the day and the amount; F5 (or Enter in an empty field) opens a
 // picker whose Enter puts its search into the field and moves on (day → amount → day), F6 in the

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -35,6 +34,8 @@
 
 namespace {
 
+using TestSupport::Typing;
+
 using EntryWindowTesting::Child;
 
 // Keys that a lost key leaves waiting for ever are judged within this.
@@ -42,38 +43,6 @@ constexpr int kKeysMs = 30 * 1000;
 // Rounds typed again in one test, their keys having gone to another program that the window
 // manager gave the keyboard to (TestSupport::KeyboardTakenAway).
 constexpr int kRetries = 3;
-
-// The keys `keys` (xdotool's key names; "keydown K", "sleep S" and "keyup K" for a key held)
-// typed on the display, each at once after the one before.  The typing runs while the caller's
-// event loop does.
-class Typing {
-public:
-    explicit Typing(const QString& keys) {
-        const QStringList words = keys.split(u' ', Qt::SkipEmptyParts);
-        QStringList chained;
-        for (int i = 0; i < words.size(); ++i) {
-            const QString& word = words.at(i);
-            if (word == QStringLiteral("keydown") || word == QStringLiteral("keyup") ||
-                word == QStringLiteral("sleep")) {
-                chained << word << words.value(++i);
-            } else {
-                chained << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("0")
-                        << word;
-            }
-        }
-        process_.start(QStringLiteral("xdotool"), chained);
-    }
-    ~Typing() {
-        if (!process_.waitForFinished(TestSupport::kHangMs)) {
-            process_.kill();
-            process_.waitForFinished(TestSupport::kHangMs);
-        }
-    }
-    bool Done() const { return process_.state() == QProcess::NotRunning; }
-
-private:
-    QProcess process_;
-};
 
 // The stored lines of voucher `pzh` of March 2024: "kjdm|jfJE|dfJE" in line order.
 QStringList StoredLines(int pzh) {
