@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/XlsxFile.h"
 
@@ -67,7 +68,7 @@ DemoPrimitives::~DemoPrimitives() {
 }
 
 QWidget* DemoPrimitives::FindWindow(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : KeyWindow::Windows()) {
         if (top->objectName() == name && top->isVisible()) {
             return top;
         }
@@ -79,7 +80,7 @@ QWidget* DemoPrimitives::Window(const QString& name) const {
     QWidget* window = FindWindow(name);
     if (!window) {
         QStringList open;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : KeyWindow::Windows()) {
             if (top->isVisible()) {
                 open << top->objectName();
             }
@@ -482,7 +483,7 @@ void DemoPrimitives::PerformOnSession(const DemoAction& a) {
 }
 
 bool DemoPrimitives::BoxUp() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : KeyWindow::Windows()) {
         if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
             return true;
         }
@@ -492,7 +493,7 @@ bool DemoPrimitives::BoxUp() {
 
 bool DemoPrimitives::ConfirmBox() {
     QMessageBox* box = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : KeyWindow::Windows()) {
         if (auto* candidate = qobject_cast<QMessageBox*>(top);
             candidate && candidate->isVisible()) {
             box = candidate;

@@ -407,9 +407,11 @@ void TfrmJcFz2S_set_zj::PickItem(int row) {
     if (sx.isEmpty() || sx == QStringLiteral("0")) {
         return;
     }
-    if (KeptSelect2() && Select2ListDbFile() != SetZjDbName) {
-        FreeSelect2();
-        Select2ReleaseList();
+    if (Select2Running()) {
+        return;  // the picker this window was opened from: it keeps its set and list
+    }
+    if (KeptSelect2() && Select2ListDbFile() != SetZjDbName && !ReleaseSelect2()) {
+        return;
     }
     Select2Request request;
     request.Key = QStringLiteral("fzkm_zj");

@@ -376,7 +376,7 @@ void TfrmScPz1::closeEvent(QCloseEvent* event) {
     CloseQuery(qryZtList, true);
     CloseList();
     FreePickers();
-    Select2ReleaseList();
+    (void)ReleaseSelect2();
     QDialog::closeEvent(event);
 }
 

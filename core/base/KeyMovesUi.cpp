@@ -105,23 +105,22 @@ private:
     QPointer<QWindow> parent_;
 };
 
-// The X server's keyboard events, as Qt is to read them.  A pop-up in front (a key window, a menu
-// or a combo box's list) has Qt grab the keyboard: the X server then tells the window that has the
-// keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard stays
-// where it was and comes back there when the grab ends.  Qt would take those for the keyboard
-// moving, make the pop-up's window the active one and hand it the keys, also once it has closed:
-// they are left out.  A key event addressed to a window the program no longer knows (a box
-// destroyed right after its answer, the X server having sent it keys before the grab ended) is
-// addressed to the window that has the keyboard, where Qt would drop it.  While no window has it
-// (a window of the desktop's own being hidden, which the X server still sends keys until the
-// keyboard has left it), such a key, and one addressed to a window hidden, goes to the window the
-// keyboard is going back to; Qt would drop it in the hidden window, which the modal window under
-// it blocks.
+// The X server's keyboard events, as Qt is to read them.  A key event addressed to a window the
+// program no longer knows (a window of the desktop's own destroyed right after it closed, the X
+// server having sent it keys before the keyboard left it) is addressed to the window that has the
+// keyboard, where Qt would drop it.  While no window has it (a window of the desktop's own being
+// hidden, which the X server still sends keys until the keyboard has left it), such a key, and one
+// addressed to a window hidden, goes to the window the keyboard is going back to; Qt would drop it
+// in the hidden window, which the modal window under it blocks.  Releases go as their presses do:
+// a field that moves on at a key's release would otherwise wait for ever.
 class WindowSystemKeys final : public QAbstractNativeEventFilter {
 public:
     // The window the keyboard goes back to as a window of the desktop's own leaves the screen.
     void GoingBackTo(QWindow* window) { back_ = window; }
     QWindow* GoingBackTo() const { return back_; }
+    // The X server's time of the operator's last key or click read: a move of the keyboard asked
+    // with it is refused where the operator has since given the keyboard to another program.
+    xcb_timestamp_t LastInputTime() const { return lastInputTime_; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
         if (type != QByteArrayLiteral("xcb_generic_event_t")) {
@@ -129,16 +128,17 @@ public:
         }
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
-            // A focus-out has the focus-in's layout.
-            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            return focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB;
+        if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+            // A button event has a key event's layout.
+            lastInputTime_ = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+            return false;
         }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
             return false;
         }
         // A release has the press's layout.
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        lastInputTime_ = key->time;
         const Address address = AddressOf(key->event);
         if (address == Address::InView) {
             return false;
@@ -146,8 +146,6 @@ public:
         QWindow* to = QGuiApplication::focusWindow();
         if (to == nullptr) {
             to = back_;
-        } else if (address == Address::Hidden) {
-            return false;  // Qt hands it to the window it holds the keyboard in
         }
         if (to == nullptr || to->handle() == nullptr || !to->isVisible()) {
             return false;
@@ -171,6 +169,7 @@ private:
     }
 
     QPointer<QWindow> back_;
+    xcb_timestamp_t lastInputTime_ = XCB_CURRENT_TIME;
 };
 
 class KeyMovesFilter final : public QObject {
@@ -227,7 +226,7 @@ protected:
         switch (type) {
             case QEvent::WindowDeactivate:
                 // Another window took the keyboard: the awaited release may never come here.
-                if (key_ != 0 && widget == window_) {
+                if (key_ != 0 && window_ && widget == window_->window()) {
                     ForgetAwaited();
                 }
                 // A window being hidden gives the keyboard up before its hiding is told, and
@@ -244,13 +243,13 @@ protected:
                 }
                 return false;
             case QEvent::Show:
-                if (widget->isWindow()) {
+                if (widget->isWindow() || KeyWindow::Is(widget)) {
                     Shown(widget);
                 }
                 return false;
             case QEvent::Hide:
                 // A window minimised by the desktop comes back with its keys as they were.
-                if (widget->isWindow() && !event->spontaneous()) {
+                if ((widget->isWindow() || KeyWindow::Is(widget)) && !event->spontaneous()) {
                     Hidden(widget);
                 }
                 return false;
@@ -316,7 +315,7 @@ private:
             }
             return false;
         }
-        if (widget->window() != window_) {
+        if (FramedWindowOf(widget) != window_) {
             if (type == QEvent::KeyRelease && key->key() == key_) {
                 ForgetAwaited();  // released in another window: nothing is awaited here any more
             }
@@ -366,7 +365,7 @@ private:
         if (field != nullptr && Moves(fields_.value(field).keys, key)) {
             key_ = key;
             field_ = field;
-            window_ = widget->window();
+            window_ = FramedWindowOf(widget);
         }
     }
 
@@ -660,6 +659,15 @@ private:
             }
         }
         windowSystemKeys_.GoingBackTo(next);
+        // Moved by the program itself, before the window leaves the screen: the window manager
+        // would move it only once the window is gone, the keys typed meanwhile reaching its frame
+        // (or, with none, no window).  Qt's own request tells the window manager.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                                static_cast<xcb_window_t>(next->winId()),
+                                windowSystemKeys_.LastInputTime());
+            xcb_flush(x11->connection());
+        }
         next->requestActivate();
     }
 
@@ -836,6 +844,7 @@ void OnRelease(QWidget* field, Keys keys, std::function<void(int key)> move) {
 }
 
 void Install() {
+    KeyWindow::Install();  // first, so that the keys come here before they reach it
     KeyMovesFilter::Get(true);
 }
 

@@ -28,24 +28,17 @@
 //
 // A window that a key opens or closes moves the keyboard; no key typed after it is dropped:
 // - A key window (core/base/KeyWindowUi.h: a picker, the line dialog, the calculator, a box) is a
-//   pop-up in front of the window that has the keyboard, which keeps it on the desktop: Qt hands
-//   every key the program reads to the pop-up in front at once, whatever window the window system
-//   addressed.  The keys waiting when it is shown (held for a release whose move opened it, or
-//   typed since another window closed) go to it first, in their order.  The awaited moving key is
-//   forgotten (the window that opens calls Forget; a window shown does so by itself): the keys held
-//   before a release whose move opened the window go there first, those held for a press the
-//   window came before are dropped.
+//   panel inside the window that has the keyboard, which keeps it: the keys reach the panel at
+//   once, as they reach any widget of the window.  The keys waiting when it is shown (held for a
+//   release whose move opened it, or typed since another window closed) go to it first, in their
+//   order.  The awaited moving key is forgotten (the window that opens calls Forget; a window
+//   shown does so by itself): the keys held before a release whose move opened the window go
+//   there first, those held for a press the window came before are dropped.
 // - A key window hidden (a picker confirming, a box answered, the calculator sending its total):
 //   the keys typed after it wait until the events of the moment have run (its event loop has
 //   ended, its opener has moved on), and then go in their order, each to the widget that has the
 //   keyboard at its turn (the amount after the account picked).  A key window that opens
 //   meanwhile (a box right after a box) takes them.
-// - Under X, Qt grabs the keyboard for a pop-up: the X server then tells the window with the
-//   keyboard that it lost it for the grab, and the pop-up that it has it, though the keyboard
-//   stays where it was; those are left out, so that Qt neither moves the keyboard to the pop-up
-//   nor leaves it there once the pop-up is gone.  Keys the X server sent to a pop-up destroyed
-//   before they are read (a box made for one question) go to the window that has the keyboard,
-//   where Qt would drop them.
 // - A modal window of the desktop's own (a dialog opened from a menu, the chart of accounts
 //   opened from a picker) takes the keyboard once the desktop gives it; until then the window
 //   system still sends the keys to the window that had the keyboard, which Qt would drop there,
@@ -54,12 +47,14 @@
 //   window for that while, which Qt does not block) but takes no input itself: its keys wait
 //   (their shortcuts do not act), its clicks, wheel and closing are refused.  Once the new window
 //   has the keyboard (or a key reaches it) the other is blocked again and the keys go to the new
-//   window, in their order.  When it closes with the keyboard, the keyboard goes at once to the
-//   window that had it when it was shown (its opener), also with no window manager, which would
-//   otherwise leave it to no window at all (the server tells the program the keyboard's move
-//   before the keys it sends there, so that their shortcuts act).  The keys the server still sends
-//   the closing window until the keyboard has left it go there too, and wait until that window is
-//   the active one.
+//   window, in their order.  When it closes with the keyboard, the program moves the keyboard to
+//   the window that had it when it was shown (its opener) itself, before the closing window leaves
+//   the screen: the window manager would move it only once the window is gone (or, with none, leave
+//   it to no window), and the keys typed meanwhile would reach no window of the program.  The keys
+//   the server still sends the closing window until the keyboard has left it go there too, and
+//   wait until that window is the active one; so do those sent to it once it is destroyed, whose
+//   releases go with them (a field that moves on at a key's release would otherwise wait for
+//   ever).
 // - A key held down as a window opens or closes (Enter that opens a picker, Enter that confirms
 //   it, F8 that opens a window) acts once: the repeats the window system makes of it reach
 //   neither the window it opened or closed nor the window under it, until another key or that

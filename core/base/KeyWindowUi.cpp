@@ -1,25 +1,31 @@
 #include "core/base/KeyWindowUi.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
+#include <QShortcut>
+#include <QShortcutEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
-const char kKeyWindowProperty[] = "tavrixKeyWindow";
-const char kSteppedAsideProperty[] = "tavrixSteppedAside";
-const char kDesktopFlagsProperty[] = "tavrixDesktopFlags";  // its flags as a window of its own
+const char kPanelProperty[] = "tavrixKeyWindow";  // on a dialog while it is shown as a panel
 const QString kPieceName = QStringLiteral("KeyWindows");
 const QString kFrameName = QStringLiteral("KeyWindowFrame");
 
@@ -39,47 +45,187 @@ bool IsFramedWindow(const QWidget* widget) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
-// The title bar and border the program draws around a key window, as the desktop frames its own
-// windows: a window of its own behind the key window, which the desktop neither manages nor gives
-// the keyboard, and which takes no input.
-class TitleFrame final : public QWidget {
+// Whether `widget` is `outer` or lies in it, also through a list or menu popping up from a widget
+// in it.
+bool LiesIn(const QWidget* outer, const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `widget` can take the keyboard now.
+bool TakesKeyboard(const QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->isEnabled() &&
+           widget->focusPolicy() != Qt::NoFocus;
+}
+
+// A panel: the dialog inside the host, with the title bar and border the program draws around it
+// as the desktop frames a window, and the keys' and the pointer's ways a window has (Tab stays in
+// it, no key goes on to the host, the title bar drags it within the host).
+class PanelFrame final : public QWidget {
 public:
-    // A window of its own beside `window`, not its child (Qt would leave a window whose child
-    // window is shown first unpainted), gone with it.
-    explicit TitleFrame(QWidget* window)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                               Qt::WindowTransparentForInput),
-          window_(window) {
+    PanelFrame(QWidget* host, QDialog* dialog) : QWidget(host), dialog_(dialog) {
         setObjectName(kFrameName);
-        setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
-        window->installEventFilter(this);
-        connect(window, &QObject::destroyed, this, &QObject::deleteLater);
+        // A window's contents take the program's font and colours, not the host's.
+        setFont(QApplication::font());
+        setPalette(QApplication::palette());
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+    // Gone with its host while still shown: the dialog goes back to the parent it had (with its
+    // host when that was the host), its event loop ending as it is hidden.
+    ~PanelFrame() override {
+        if (dialog_ && dialog_->parentWidget() == this) {
+            dialog_->hide();
+            dialog_->setParent(parentBefore_, flagsBefore_);
+        }
+    }
+
+    PanelFrame(const PanelFrame&) = delete;
+    PanelFrame& operator=(const PanelFrame&) = delete;
+
+    static QMargins Margins() { return {kBorder, kBorder + TitleHeight(), kBorder, kBorder}; }
+
+    QDialog* Dialog() const { return dialog_; }
+
+    // The dialog taken in from the window it was, placed where it asked to be on the screen or
+    // over the middle of the host; the host grows to hold it.
+    void Take(QWidget* before) {
+        before_ = before;
+        // What it gives the keyboard to (moving it into the host forgets that).
+        inside_ = dialog_->focusWidget();
+        parentBefore_ = dialog_->parentWidget();
+        flagsBefore_ = dialog_->windowFlags();
+        movedBefore_ = dialog_->testAttribute(Qt::WA_Moved);
+        posBefore_ = dialog_->pos();
+        if (movedBefore_) {
+            asked_ = dialog_->geometry().topLeft();
+        }
+        dialog_->setParent(this, Qt::Widget);
+        dialog_->setAutoFillBackground(true);
+        dialog_->move(Margins().left(), Margins().top());
+        dialog_->installEventFilter(this);
+        Fit();
+        Hold();
+        Place();
+    }
+
+    // Where it asked to be on the screen, else over the middle of the host (again once it is
+    // shown, at its size then: a message box sizes itself as it is shown).
+    void Place() {
+        const QWidget* host = parentWidget();
+        const QPoint middle((host->width() - width()) / 2, (host->height() - height()) / 2);
+        move(Within(asked_ ? host->mapFromGlobal(*asked_) - dialog_->pos() : middle));
+    }
+
+    // The dialog given back to the window it was, hidden; the host to its size.
+    void GiveBack() {
+        if (!dialog_ || dialog_->parentWidget() != this) {
+            return;
+        }
+        dialog_->removeEventFilter(this);
+        dialog_->hide();
+        dialog_->setAutoFillBackground(false);
+        dialog_->setParent(parentBefore_, flagsBefore_);
+        // Where it asks to be the next time.
+        dialog_->move(posBefore_);
+        dialog_->setAttribute(Qt::WA_Moved, movedBefore_);
+    }
+
+    // The keyboard back where it was when the panel opened, as the host had it.
+    void FocusBack() {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* host = parentWidget();
+        if (before_ && before_->isEnabled() && before_->window() == host &&
+            !LiesIn(this, before_) && before_->isVisible()) {
+            before_->setFocus(Qt::PopupFocusReason);
+        } else if (focus != nullptr && LiesIn(this, focus)) {
+            focus->clearFocus();
+        }
+        if (QWidget* kept = host->focusWidget(); kept != nullptr && LiesIn(this, kept)) {
+            kept->clearFocus();  // the host would give the keyboard back into the hidden panel
+        }
+    }
+
+    // The keyboard to the widget in the panel that last had it, else the first that takes it.
+    void FocusInside() {
+        if (!dialog_ || !dialog_->isVisible()) {
+            return;
+        }
+        QWidget* inside = std::exchange(inside_, nullptr);
+        if (!TakesKeyboard(inside) || !LiesIn(dialog_, inside)) {
+            inside = dialog_->focusWidget();
+        }
+        if (!TakesKeyboard(inside) || !LiesIn(dialog_, inside)) {
+            inside = NextInside(dialog_, true);
+        }
+        if (inside != nullptr && QApplication::focusWidget() != inside) {
+            inside->setFocus(Qt::PopupFocusReason);
+        }
+    }
+
+    // Keeps the host large enough for the panel while it is shown (up to the screen's area), and
+    // gives the host its size back afterwards.
+    void Hold() {
+        QWidget* host = parentWidget();
+        const QSize needed = size().expandedTo(host->size());
+        if (needed == host->size()) {
+            return;
+        }
+        if (!grown_) {
+            grown_ = true;
+            hostSize_ = host->size();
+            hostMin_ = host->minimumSize();
+            hostMax_ = host->maximumSize();
+        }
+        QSize room = needed;
+        if (const QScreen* screen = host->screen()) {
+            room = room.boundedTo(screen->availableGeometry().size());
+        }
+        host->setMaximumSize(hostMax_.expandedTo(room));
+        host->resize(room);
+    }
+    void Release() {
+        if (!grown_) {
+            return;
+        }
+        grown_ = false;
+        QWidget* host = parentWidget();
+        host->setMinimumSize(hostMin_);
+        host->setMaximumSize(hostMax_);
+        host->resize(hostSize_);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_) {
+        if (watched != dialog_) {
             return false;
         }
         switch (event->type()) {
-            case QEvent::Show:
-                // Shown first, so that the window comes on top of it.
-                if (KeyWindow::Is(window_)) {
-                    Follow();
-                    show();
-                }
-                break;
-            case QEvent::Hide:
-                hide();
+            case QEvent::Resize:
+                Fit();
+                Hold();
+                move(Within(pos()));
                 break;
             case QEvent::Move:
-            case QEvent::Resize:
-                Follow();
+                // Placed by its own code, as a window is placed on the screen.
+                if (dialog_->pos() != QPoint(Margins().left(), Margins().top())) {
+                    asked_ = dialog_->pos();
+                    dialog_->move(Margins().left(), Margins().top());
+                    Place();
+                }
                 break;
             case QEvent::WindowTitleChange:
-                setWindowTitle(window_->windowTitle());
                 update();
+                break;
+            case QEvent::Hide:
+                if (!event->spontaneous()) {
+                    hide();
+                }
                 break;
             default:
                 break;
@@ -90,31 +236,109 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QPalette& colours = palette();
-        painter.fillRect(rect(), colours.color(QPalette::Active, QPalette::Highlight));
+        painter.fillRect(rect(), colours.color(QPalette::Active, QPalette::Window));
+        const QRect title(0, 0, width(), Margins().top());
+        painter.fillRect(title, colours.color(QPalette::Active, QPalette::Highlight));
         painter.setPen(colours.color(QPalette::Active, QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        QFont bold = QApplication::font();
+        QFont bold = font();
         bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(colours.color(QPalette::Active, QPalette::HighlightedText));
-        const QRect title(kBorder + 6, kBorder, width() - 2 * kBorder - 12, TitleHeight());
-        painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         window_->windowTitle());
+        painter.drawText(title.adjusted(kBorder + 6, kBorder, -kBorder - 6, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         dialog_ ? dialog_->windowTitle() : QString());
+    }
+
+    // The title bar drags the panel within its host.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && event->position().y() < Margins().top()) {
+            grab_ = event->position().toPoint();
+        }
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (grab_) {
+            move(Within(mapToParent(event->position().toPoint()) - *grab_));
+        }
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        grab_.reset();
+        event->accept();
+    }
+
+    // No key goes on from the panel to the host, as none goes on from a window to another.
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+
+    // Tab and Shift+Tab go round the panel's own widgets.  The dialog being hidden with the
+    // keyboard (Qt hands it on from a hidden widget): it goes back where it was.
+    bool focusNextPrevChild(bool next) override {
+        if (!dialog_ || !dialog_->isVisible()) {
+            FocusBack();
+            return true;
+        }
+        QWidget* from = QApplication::focusWidget();
+        if (from == nullptr || !LiesIn(dialog_, from)) {
+            from = dialog_;
+        }
+        if (QWidget* to = NextInside(from, next)) {
+            to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        return true;
     }
 
 private:
-    // Around the window.
-    void Follow() {
-        setWindowTitle(window_->windowTitle());
-        setGeometry(window_->geometry().marginsAdded(KeyWindow::FrameMargins()));
+    void Fit() {
+        if (dialog_) {
+            resize(dialog_->size().grownBy(Margins()));
+        }
     }
 
-    QPointer<QWidget> window_;
+    // `place` kept inside the host as far as the panel fits.
+    QPoint Within(QPoint place) const {
+        const QWidget* host = parentWidget();
+        return {std::max(0, std::min(place.x(), host->width() - width())),
+                std::max(0, std::min(place.y(), host->height() - height()))};
+    }
+
+    // The next widget after `from` in the panel that Tab gives the keyboard to.
+    QWidget* NextInside(QWidget* from, bool next) const {
+        QWidget* w = from;
+        for (int steps = 0; steps < 100000; ++steps) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w == nullptr || (w == from && steps > 0)) {
+                break;
+            }
+            if (w != dialog_ && LiesIn(dialog_, w) && (w->focusPolicy() & Qt::TabFocus) &&
+                w->focusProxy() == nullptr && w->isVisible() && w->isEnabled()) {
+                return w;
+            }
+            if (w == from) {
+                break;
+            }
+        }
+        return nullptr;
+    }
+
+    QPointer<QDialog> dialog_;
+    QPointer<QWidget> parentBefore_;
+    Qt::WindowFlags flagsBefore_;
+    bool movedBefore_ = false;
+    QPoint posBefore_;
+    QPointer<QWidget> before_;     // the widget that had the keyboard as it opened
+    QPointer<QWidget> inside_;     // the widget the dialog gives the keyboard to as it opens
+    std::optional<QPoint> asked_;  // the place on the screen it asked for
+    std::optional<QPoint> grab_;
+    bool grown_ = false;
+    QSize hostSize_;
+    QSize hostMin_;
+    QSize hostMax_;
 };
 
-// The key windows shown, in the order they came, and what the program keeps of them meanwhile:
-// clicks beside the one in front and the closing of other windows refused; the windows stepping
-// aside for a modal window of the desktop's own.
+// The panels shown, in the order they came, and what the program keeps of each meanwhile: the rest
+// of its host takes no click, key or access key, and the desktop's closing of the host is refused.
 class KeyWindows final : public QObject {
 public:
     explicit KeyWindows(QObject* parent) : QObject(parent) {
@@ -122,65 +346,142 @@ public:
         qApp->installEventFilter(this);
     }
 
+    static KeyWindows* Find() {
+        return qApp->findChild<KeyWindows*>(kPieceName, Qt::FindDirectChildrenOnly);
+    }
     static KeyWindows* Get() {
-        auto* piece = qApp->findChild<KeyWindows*>(kPieceName, Qt::FindDirectChildrenOnly);
+        KeyWindows* piece = Find();
         return piece != nullptr ? piece : new KeyWindows(qApp);
     }
 
-    void Opened(QDialog* window) { shown_.push_back(window); }
-    bool Running(const QDialog* window) const {
-        return std::find(shown_.begin(), shown_.end(), window) != shown_.end();
+    bool Running(const QDialog* dialog) const {
+        return std::any_of(shown_.begin(), shown_.end(),
+                           [dialog](const Shown& shown) { return shown.dialog == dialog; });
     }
-    void Closed(QDialog* window) { std::erase(shown_, window); }
 
-    QWidget* Front() const {
+    int Run(QWidget& host, QDialog& dialog) {
+        QWidget* before = QApplication::focusWidget();
+        if (before == nullptr || before->window() != &host) {
+            before = host.focusWidget();
+        }
+        QPointer<PanelFrame> frame = new PanelFrame(&host, &dialog);
+        frame->Take(before);
+        dialog.setProperty(kPanelProperty, true);
+        dialog.setWindowModality(Qt::NonModal);
+        dialog.setResult(QDialog::Rejected);
+        QEventLoop loop;
+        LoopEnd end(dialog, loop);
+        shown_.push_back({&dialog, frame, &host});
+        frame->show();
+        frame->raise();
+        dialog.show();
+        if (frame) {
+            frame->Place();
+            frame->FocusInside();
+        }
+        if (dialog.isVisible()) {
+            loop.exec(QEventLoop::DialogExec);
+        }
+        std::erase_if(shown_, [&dialog](const Shown& shown) { return shown.dialog == &dialog; });
+        dialog.setProperty(kPanelProperty, QVariant());
+        if (frame) {
+            frame->FocusBack();
+            frame->GiveBack();
+            frame->Release();
+            delete frame.data();
+        }
+        return end.Result();
+    }
+
+    // The panel in front in `host`: the last shown there and still shown.
+    PanelFrame* FrontIn(const QWidget* host) const {
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-            if (*it && (*it)->isVisible()) {
-                return *it;
+            if (it->host == host && it->dialog && it->frame && it->dialog->isVisible()) {
+                return it->frame;
             }
         }
         return nullptr;
     }
 
+    // The window of the desktop's own that had the keyboard last.
+    QWidget* LastActive() const { return lastActive_; }
+
+    QDialog* Last() const {
+        for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+            if (it->dialog && it->dialog->isVisible()) {
+                return it->dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    QList<QWidget*> Dialogs() const {
+        QList<QWidget*> dialogs;
+        for (const Shown& shown : shown_) {
+            if (shown.dialog) {
+                dialogs << shown.dialog;
+            }
+        }
+        return dialogs;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-            type != QEvent::Close && type != QEvent::Show && type != QEvent::Hide) {
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || !widget->isWindow()) {
-            return false;
-        }
-        QWidget* front = Front();
-        switch (type) {
+        switch (event->type()) {
             case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
-                // Qt hands a press beside the pop-up in front to it, which would close it: a
-                // modal window refuses it.
-                if (widget == front &&
-                    !widget->rect().contains(
-                        static_cast<QMouseEvent*>(event)->position().toPoint())) {
-                    return true;
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TabletPress:
+            case QEvent::TouchBegin:
+            case QEvent::ToolTip:
+            case QEvent::WhatsThis:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::InputMethod: {
+                // Beside the panel in front: refused, its shortcut left alone (a key that reaches
+                // the host has gone past the panel, which never passes keys on).
+                const PanelFrame* frame = Beside(watched);
+                if (frame != nullptr &&
+                    (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+                    ToPanelLater(frame->parentWidget());
+                }
+                return frame != nullptr;
+            }
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                // The keyboard given beside the panel in front (a click there, the host's code):
+                // back into the panel at once, before a key can follow.
+                if (PanelFrame* frame = BesideFocus()) {
+                    frame->FocusInside();
                 }
                 return false;
-            case QEvent::Close:
-                // The desktop's close button of a window behind it.
-                if (front != nullptr && IsFramedWindow(widget) && event->spontaneous()) {
+            case QEvent::Shortcut:
+                return Shortcut(watched, static_cast<QShortcutEvent*>(event));
+            case QEvent::Close: {
+                // The desktop's close button (or keys) of a window under a panel.
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (widget != nullptr && widget->isWindow() && event->spontaneous() &&
+                    FrontIn(widget) != nullptr) {
                     event->ignore();
                     return true;
                 }
                 return false;
-            case QEvent::Show:
-                if (front != nullptr && IsFramedWindow(widget) && widget->isModal() &&
-                    !event->spontaneous()) {
-                    StepAside(widget);
+            }
+            case QEvent::WindowActivate:
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && IsFramedWindow(widget)) {
+                    lastActive_ = widget;
                 }
                 return false;
-            case QEvent::Hide:
-                if (!event->spontaneous()) {
-                    ComeBack(widget);
+            case QEvent::ChildAdded:
+                // A widget the host makes meanwhile goes under its panels.
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && FrontIn(widget) != nullptr) {
+                    QTimer::singleShot(
+                        0, this, [this, host = QPointer<QWidget>(widget)] { RaisePanels(host); });
                 }
                 return false;
             default:
@@ -189,116 +490,193 @@ protected:
     }
 
 private:
-    // A modal window of the desktop's own is shown while key windows are: they step aside (Qt
-    // would hand it none of the keys while a pop-up is shown) until it closes.
-    void StepAside(QWidget* window) {
-        Aside aside{window, {}};
-        for (const QPointer<QDialog>& shown : shown_) {
-            if (shown && shown->isVisible()) {
-                shown->setProperty(kSteppedAsideProperty, true);
-                aside.windows.push_back(shown);
-            }
-        }
-        for (auto it = aside.windows.rbegin(); it != aside.windows.rend(); ++it) {
-            (*it)->hide();
-        }
-        asides_.push_back(aside);
-    }
-
-    // The window they stepped aside for is hidden: they come back in their order, the last in
-    // front, taking the keys again.
-    void ComeBack(QWidget* window) {
-        for (auto it = asides_.begin(); it != asides_.end(); ++it) {
-            if (it->window != window) {
-                continue;
-            }
-            const std::vector<QPointer<QDialog>> windows = it->windows;
-            asides_.erase(it);
-            for (const QPointer<QDialog>& shown : windows) {
-                if (shown) {
-                    shown->setProperty(kSteppedAsideProperty, QVariant());
-                    shown->show();
-                    shown->raise();
-                }
-            }
-            return;
-        }
-    }
-
-    struct Aside {
-        QPointer<QWidget> window;
-        std::vector<QPointer<QDialog>> windows;
+    struct Shown {
+        QPointer<QDialog> dialog;
+        QPointer<PanelFrame> frame;
+        QPointer<QWidget> host;
     };
 
-    std::vector<QPointer<QDialog>> shown_;
-    std::vector<Aside> asides_;
-};
+    // The panel in front of the host `watched` lies in, where `watched` lies beside it (in the
+    // host, or in a panel behind it); nullptr otherwise.
+    const PanelFrame* Beside(QObject* watched) const {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || shown_.empty()) {
+            return nullptr;
+        }
+        const PanelFrame* frame = FrontIn(widget->window());
+        return frame != nullptr && !LiesIn(frame, widget) ? frame : nullptr;
+    }
 
-// Ends a key window's event loop when the window is done, hidden (not stepping aside) or
-// destroyed.
-class LoopEnd final : public QObject {
-public:
-    LoopEnd(QDialog& window, QEventLoop& loop) : window_(&window), loop_(loop) {
-        window.installEventFilter(this);
-        connect(&window, &QDialog::finished, this, [this](int result) {
-            result_ = result;
-            loop_.quit();
+    // The panel in front of the window that has the keyboard, where the widget with the keyboard
+    // lies beside it.
+    PanelFrame* BesideFocus() const {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || shown_.empty()) {
+            return nullptr;
+        }
+        PanelFrame* frame = FrontIn(focus->window());
+        return frame != nullptr && !LiesIn(frame, focus) ? frame : nullptr;
+    }
+
+    // The keyboard back into the panel in front of `host`, once the events of the moment have run.
+    void ToPanelLater(QWidget* host) {
+        QTimer::singleShot(0, this, [this, host = QPointer<QWidget>(host)] {
+            if (!host) {
+                return;
+            }
+            PanelFrame* frame = FrontIn(host);
+            QWidget* focus = host->focusWidget();
+            if (frame != nullptr && (focus == nullptr || !LiesIn(frame, focus))) {
+                frame->FocusInside();
+            }
         });
-        connect(&window, &QObject::destroyed, this, [this] { loop_.quit(); });
     }
-    ~LoopEnd() override {
-        if (window_) {
-            window_->removeEventFilter(this);
+
+    void RaisePanels(QWidget* host) const {
+        for (const Shown& shown : shown_) {
+            if (shown.host == host && shown.frame) {
+                shown.frame->raise();
+            }
         }
     }
-    int Result() const { return window_ ? window_->result() : result_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous() &&
-            !window_->property(kSteppedAsideProperty).toBool()) {
-            loop_.quit();
+    // An access key while a panel is in front of its host: only the panel's own act.  A key that
+    // the host shares with the panel reaches one of them as "ambiguous": it goes to the panel's,
+    // as though the host had none.
+    bool Shortcut(QObject* watched, QShortcutEvent* event) {
+        QWidget* owner = qobject_cast<QWidget*>(watched);
+        if (auto* action = qobject_cast<QAction*>(watched)) {
+            for (QObject* object : action->associatedObjects()) {
+                owner = owner != nullptr ? owner : qobject_cast<QWidget*>(object);
+            }
+        } else if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {
+            owner = qobject_cast<QWidget*>(shortcut->parent());
         }
-        return false;
+        if (owner == nullptr || shown_.empty()) {
+            return false;
+        }
+        PanelFrame* frame = FrontIn(owner->window());
+        if (frame == nullptr || (LiesIn(frame, owner) && !event->isAmbiguous())) {
+            return false;
+        }
+        ActInPanel(frame, event->key());
+        return true;
     }
 
-private:
-    QPointer<QDialog> window_;
-    QEventLoop& loop_;
-    int result_ = QDialog::Rejected;
-};
-
-// A key window placed by Qt over its opener, whose title bar would leave the screen's available
-// area, moves down into it.
-void KeepTitleOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    const QRect around = window.geometry().marginsAdded(KeyWindow::FrameMargins());
-    if (around.top() < area.top()) {
-        window.move(window.x(), area.top() + KeyWindow::FrameMargins().top());
-    }
-    if (around.left() < area.left()) {
-        window.move(area.left() + KeyWindow::FrameMargins().left(), window.y());
-    }
-}
-
-// Gives the key window the keyboard within it: the widget that last had it there, else the first
-// that takes it from the keyboard.
-void FocusWithin(QDialog& window) {
-    if (window.focusWidget() != nullptr) {
-        return;
-    }
-    for (QWidget* next = window.nextInFocusChain(); next != nullptr && next != &window;
-         next = next->nextInFocusChain()) {
-        if (next->window() == &window && (next->focusPolicy() & Qt::TabFocus) &&
-            next->isEnabledTo(&window) && !next->isHidden()) {
-            next->setFocus(Qt::OtherFocusReason);
+    // The panel's own widget for the access key `key`: its one button clicked (through the
+    // program's access keys, which click at once and once while held), its label's field given
+    // the keyboard; several: the keyboard goes to the next of them, as Qt does.
+    static void ActInPanel(PanelFrame* frame, const QKeySequence& key) {
+        std::vector<QWidget*> owners;
+        for (QWidget* widget : frame->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled()) {
+                continue;
+            }
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                if (button->shortcut() == key) {
+                    owners.push_back(button);
+                }
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                if (label->buddy() != nullptr && QKeySequence::mnemonic(label->text()) == key) {
+                    owners.push_back(label);
+                }
+            }
+        }
+        if (owners.empty()) {
             return;
         }
+        if (owners.size() > 1) {
+            const QWidget* focus = QApplication::focusWidget();
+            auto at = std::find(owners.begin(), owners.end(), focus);
+            QWidget* next =
+                at == owners.end() || at + 1 == owners.end() ? owners.front() : *(at + 1);
+            next->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        if (auto* label = qobject_cast<QLabel*>(owners.front())) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        auto* button = static_cast<QAbstractButton*>(owners.front());
+        QShortcutEvent clicked(key, 0, false);
+        if (!QCoreApplication::sendEvent(button, &clicked)) {
+            button->click();
+        }
     }
+
+    // Ends a panel's event loop when it is done, hidden (not by the host being minimised) or
+    // destroyed.
+    class LoopEnd final : public QObject {
+    public:
+        LoopEnd(QDialog& window, QEventLoop& loop) : window_(&window), loop_(loop) {
+            window.installEventFilter(this);
+            connect(&window, &QDialog::finished, this, [this](int result) {
+                result_ = result;
+                loop_.quit();
+            });
+            connect(&window, &QObject::destroyed, this, [this] { loop_.quit(); });
+        }
+        ~LoopEnd() override {
+            if (window_) {
+                window_->removeEventFilter(this);
+            }
+        }
+        int Result() const { return window_ ? window_->result() : result_; }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+                loop_.quit();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QDialog> window_;
+        QEventLoop& loop_;
+        int result_ = QDialog::Rejected;
+    };
+
+    std::vector<Shown> shown_;
+    QPointer<QWidget> lastActive_;
+};
+
+// The window that takes the panel: the one with the keyboard; while none has it (the operator is
+// in another program, or the program is between two windows), the modal window in front, else the
+// window that had the keyboard last, where the panel waits, unanswered, for the operator to come
+// back; nullptr when no window of the program is in view.
+QWidget* HostFor(const QDialog& dialog, QWidget* lastActive) {
+    const auto usable = [&dialog](QWidget* host) {
+        return host != nullptr && host != &dialog && !dialog.isAncestorOf(host) &&
+               IsFramedWindow(host) && host->isVisible();
+    };
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->windowType() == Qt::Popup && active->parentWidget()) {
+        active = active->parentWidget()->window();  // a menu or a list popping up over its window
+    }
+    for (QWidget* host : {active, QApplication::activeModalWidget(), lastActive}) {
+        if (usable(host)) {
+            return host;
+        }
+    }
+    return nullptr;
+}
+
+// A window of the desktop's own where no window of the program is in view (as the program
+// starts).
+int RunAsWindow(QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    if (parent == nullptr || parent->window()->isVisible()) {
+        return dialog.exec();
+    }
+    const QPointer<QWidget> owner = parent;
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    dialog.setParent(nullptr, flags);
+    const int result = dialog.exec();
+    if (owner) {
+        dialog.setParent(owner, flags);
+    }
+    return result;
 }
 
 }  // namespace
@@ -306,71 +684,68 @@ void FocusWithin(QDialog& window) {
 namespace KeyWindow {
 
 int Run(QDialog& window) {
-    QWidget* opener = Front();
-    if (QGuiApplication::focusWindow() == nullptr && QApplication::activePopupWidget() == nullptr) {
-        // The operator is in another program: a window of the desktop's own.
-        if (Is(&window)) {
-            window.setParent(window.parentWidget(),
-                             Qt::WindowFlags(window.property(kDesktopFlagsProperty).toInt()));
-        }
-        return window.exec();
-    }
     KeyWindows* piece = KeyWindows::Get();
     if (piece->Running(&window)) {
-        return QDialog::Rejected;  // already in front, its event loop running
+        return QDialog::Rejected;  // in front already, its event loop running
     }
-    QWidget* parent = window.parentWidget();
-    if (parent == nullptr || !parent->isVisible() || parent == &window ||
-        window.isAncestorOf(parent)) {
-        parent = opener != &window ? opener : nullptr;  // a kept window: over its new opener
+    QWidget* host = HostFor(window, piece->LastActive());
+    if (host == nullptr) {
+        return RunAsWindow(window);
     }
-    if (!window.property(kKeyWindowProperty).toBool()) {
-        window.setProperty(kKeyWindowProperty, true);
-        window.setProperty(kDesktopFlagsProperty, static_cast<int>(window.windowFlags()));
-        new TitleFrame(&window);
-    }
-    if (window.windowType() != Qt::Popup || parent != window.parentWidget()) {
-        window.setParent(parent, Qt::Popup);
-    }
-    // Modal to the program through the pop-up's ways, never Qt's modality: Qt drops every key the
-    // window system gives a window that a modal window blocks, and the window under it has the
-    // keyboard (a message box is made modal).
-    window.setWindowModality(Qt::NonModal);
-    FocusWithin(window);
-    window.setResult(QDialog::Rejected);
-    QEventLoop loop;
-    LoopEnd end(window, loop);
-    piece->Opened(&window);
-    window.show();
-    window.raise();  // above its frame, which the X server may stack above it
-    KeepTitleOnScreen(window);
-    if (window.isVisible()) {
-        loop.exec(QEventLoop::DialogExec);
-    }
-    piece->Closed(&window);
-    return end.Result();
+    return piece->Run(*host, window);
+}
+
+void Install() {
+    KeyWindows::Get();
+}
+
+bool Running(const QDialog* window) {
+    const KeyWindows* piece = KeyWindows::Find();
+    return window != nullptr && piece != nullptr && piece->Running(window);
 }
 
 bool Is(const QWidget* widget) {
-    return widget != nullptr && widget->isWindow() && widget->windowType() == Qt::Popup &&
-           widget->property(kKeyWindowProperty).toBool();
+    return widget != nullptr && !widget->isWindow() && widget->property(kPanelProperty).toBool() &&
+           widget->parentWidget() != nullptr && widget->parentWidget()->objectName() == kFrameName;
+}
+
+QWidget* WindowOf(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (Is(w)) {
+            return w;
+        }
+        if (w->isWindow()) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 QWidget* Front() {
-    if (auto* piece = qApp->findChild<KeyWindows*>(kPieceName, Qt::FindDirectChildrenOnly)) {
-        if (QWidget* front = piece->Front()) {
-            return front;
+    const KeyWindows* piece = KeyWindows::Find();
+    const auto inFront = [piece](QWidget* window) -> QWidget* {
+        if (piece != nullptr) {
+            if (const PanelFrame* frame = piece->FrontIn(window)) {
+                return frame->Dialog();
+            }
         }
-    }
+        return window;
+    };
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
+        return inFront(modal);
     }
-    QWidget* active = QApplication::activeWindow();
-    return active != nullptr && active->isVisible() ? active : nullptr;
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) {
+        return inFront(active);
+    }
+    return piece != nullptr ? piece->Last() : nullptr;
 }
 
-QMargins FrameMargins() {
-    return {kBorder, kBorder + TitleHeight(), kBorder, kBorder};
+QList<QWidget*> Windows() {
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    if (const KeyWindows* piece = KeyWindows::Find()) {
+        windows << piece->Dialogs();
+    }
+    return windows;
 }
 
 }  // namespace KeyWindow

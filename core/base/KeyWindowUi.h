@@ -1,49 +1,62 @@
 #pragma once
 // The windows that a key opens while the operator types (the pickers, the line dialog, the
-// calculator, the balance pop-up, every message box): shown in front of the window that has the
-// keyboard, they take the keys inside the program at once and give them back at once when they
-// close, whatever the desktop does.
+// calculator, the balance pop-up, every message box): shown inside the window that has the
+// keyboard, they take the keys at once and give them back at once when they close, whatever the
+// desktop does.
 //
-// Such a window is a pop-up of Qt's, as a combo box's list or a menu is: the desktop neither
-// places it nor gives it the keyboard, so the window that had the keyboard keeps it on the
-// desktop the whole time, and Qt hands every key the program reads to the pop-up in front, in
-// the order typed, also the keys the window system sent before the pop-up was shown.  When it
-// closes, the keys go on to the window under it, which never lost the keyboard (the key-move
-// piece, KeyMovesUi.h, holds those typed before the window's event loop has ended).  Nothing
-// depends on the window manager, nor on there being one.
+// Such a window is a panel of the window that has the keyboard (its host): a child over the
+// host's contents, with a title bar and border drawn as part of it, modal to the host.  The
+// desktop sees one ordinary window, the host: the keyboard, Qt's focus and the input method never
+// leave it, nothing is grabbed, and another program, a screen locker or the window manager work
+// as with any window.  Minimised, moved or covered, the host takes its panels with it, unanswered;
+// a panel is answered only by the operator (its buttons, its keys), never by the host losing the
+// keyboard.  Meanwhile the rest of the host takes no click, wheel, key or access key, and its
+// closing by the desktop is refused.  A panel can be dragged by its title bar within the host; a
+// host too small for it grows to hold it while it is shown.  A panel opened from a panel (a box
+// from a picker) comes in front of it in the same host.  A window of the desktop's own opened
+// from a panel (the chart of accounts from a picker's set-up button) is an ordinary modal window
+// over the host; when it closes the keyboard comes back to the host and so to the panel, still
+// open.
 //
-// The window keeps its title, contents and keys: a frame drawn by the program around it shows the
-// title, as the desktop's would.  It is modal to the program: clicks beside it and the closing of
-// other windows are refused while it is shown.  A window of the desktop's own (a modal dialog
-// such as the chart of accounts opened from a picker's set-up button) shown meanwhile takes the
-// keyboard with the key windows stepping aside (hidden, their event loops still running) until it
-// closes; the keyboard then goes back to the window that had it, and the key windows come back.
-//
-// Where no window of the program has the keyboard (the operator is in another program), the
-// window is shown as a modal dialog of the desktop instead, so that the program never takes the
-// keyboard from another program.
+// Where no window of the program has the keyboard (the operator is in another program), the panel
+// waits unanswered in the modal window in front, or in the window that had the keyboard last, for
+// the operator to come back: the program never takes the keyboard from another program, and no
+// key typed there answers it.  Only while no window of the program is in view (as it starts) is
+// the window a modal dialog of the desktop's own.
 
-#include <QMargins>
+#include <QList>
 
 class QDialog;
 class QWidget;
 
 namespace KeyWindow {
 
-// Shows `window` in front of the window that has the keyboard (its parent becomes that window
-// when it has none in view) and runs its event loop until it is done (accepted or rejected),
-// hidden or destroyed, as QDialog::exec() does; its result, QDialog::Rejected when it was
-// destroyed.
+// Watches the windows from now on (the start-up, through KeyMoves::Install): a panel shown while
+// no window has the keyboard goes to the window that had it last.
+void Install();
+
+// Shows `window` as a panel of the window that has the keyboard and runs its event loop until it
+// is done (accepted or rejected), hidden or destroyed, as QDialog::exec() does; its result,
+// QDialog::Rejected when it was destroyed.  Afterwards it is a hidden window of its own again,
+// with the parent and flags it had.  A window already running (a kept picker asked for again from
+// within itself) is refused at once: QDialog::Rejected, nothing changed.
 int Run(QDialog& window);
 
-// Whether `widget` is a window shown by Run as a pop-up (now or earlier).
+// Whether `window` is running under Run now (so that an opener asks nothing of it).
+bool Running(const QDialog* window);
+
+// Whether `widget` is a window shown by Run as a panel now.
 bool Is(const QWidget* widget);
 
-// The window the keys go to now: the key window in front, else the modal window in front, else
-// the active window; nullptr when none.
+// The window `widget` lies in as the operator sees it: the panel it lies in, else its window.
+QWidget* WindowOf(QWidget* widget);
+
+// The window the keys go to now: the modal window in front, else the active window, or the panel
+// in front of it; else, while no window of the program has the keyboard, the panel shown last;
+// nullptr when none.
 QWidget* Front();
 
-// The frame drawn around a key window: its title bar above it and a border around.
-QMargins FrameMargins();
+// The program's windows as the operator sees them: the top-level windows and the panels shown.
+QList<QWidget*> Windows();
 
 }  // namespace KeyWindow

@@ -135,20 +135,20 @@ bool WrapContents(QWidget* window) {
     return true;
 }
 
-// A window of its own: one the desktop frames, or a key window, which the program frames.
+// A window of its own, which the desktop frames.
 bool IsFramedWindow(const QWidget* widget) {
     if (!widget->isWindow()) {
         return false;
     }
     const Qt::WindowType type = widget->windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || KeyWindow::Is(widget);
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
 // The push buttons of `dialog` itself (not of a window inside it).
 QList<QPushButton*> ButtonsOf(QDialog* dialog) {
     QList<QPushButton*> buttons;
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->window() == dialog) {
+        if (KeyWindow::WindowOf(button) == dialog) {
             buttons << button;
         }
     }
@@ -201,9 +201,9 @@ constexpr char kActivatedSinceShown[] = "tavrixActivatedSinceShown";
 // program; a field that gets the keyboard back with its window activated again, or from a closed
 // menu, keeps its caret and selection.
 void SelectEnteredText(QWidget* widget, Qt::FocusReason reason) {
-    // A key window gets the keyboard as a pop-up does.
+    // A panel gets the keyboard as a pop-up does, and back from a window opened over it.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-        QWidget* window = widget->window();
+        QWidget* window = KeyWindow::WindowOf(widget);
         if (window->property(kActivatedSinceShown).toBool()) {
             return;
         }
@@ -229,7 +229,8 @@ protected:
             return false;
         }
         if (type == QEvent::Hide) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget && (widget->isWindow() || KeyWindow::Is(widget))) {
                 widget->setProperty(kActivatedSinceShown, QVariant());
             }
             return false;
@@ -244,7 +245,10 @@ protected:
             return false;
         }
         auto* window = qobject_cast<QWidget*>(watched);
-        if (window == nullptr || !IsFramedWindow(window)) {
+        // A panel (core/base/KeyWindowUi.h) keeps a window's title and buttons; its host is the
+        // window fitted to the screen.
+        const bool panel = KeyWindow::Is(window);
+        if (window == nullptr || (!panel && !IsFramedWindow(window))) {
             return false;
         }
         if (window->windowTitle().isEmpty()) {
@@ -254,7 +258,7 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(window)) {
                 NoteDesignedDefaults(dialog);
             }
-            if (const QScreen* screen = window->screen()) {
+            if (const QScreen* screen = window->screen(); screen != nullptr && !panel) {
                 FitWindowToArea(window, screen->availableGeometry(), WindowFrameOf(window));
             }
         }
@@ -265,9 +269,6 @@ protected:
 }  // namespace
 
 QMargins WindowFrameOf(const QWidget* window) {
-    if (KeyWindow::Is(window)) {
-        return KeyWindow::FrameMargins();
-    }
     if (window->windowFlags() & Qt::FramelessWindowHint) {
         return {};
     }

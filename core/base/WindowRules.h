@@ -1,8 +1,8 @@
 #pragma once
 // Rules every window of the program keeps, whoever made it (the program's own windows, the
-// message boxes, Qt's dialogs), applied as it is shown.  A key window (core/base/KeyWindowUi.h: a
-// picker, a box, shown as a pop-up under a title frame the program draws) counts as a framed
-// window, with the frame's margins:
+// message boxes, Qt's dialogs), applied as it is shown.  A panel (core/base/KeyWindowUi.h: a
+// picker, a box, shown inside the window that has the keyboard) counts as a window for its title,
+// its buttons and its fields; its host is the window fitted to the screen:
 //
 // - A window's title is never empty.  The desktop shows a window without a title under the
 //   program's file name ("Tavrix"), in English; a window whose design leaves its title bar empty

@@ -135,7 +135,22 @@ TfrmSelect2* PrepareSelect2(QWidget* parent) {
 }
 
 void FreeSelect2() {
-    Kept().Free();
+    if (!Select2Running()) {
+        Kept().Free();
+    }
+}
+
+bool Select2Running() {
+    return KeyWindow::Running(Kept().Get());
+}
+
+bool ReleaseSelect2() {
+    if (Select2Running()) {
+        return false;
+    }
+    FreeSelect2();
+    Select2ReleaseList();
+    return true;
 }
 
 Select2Result RunSelect2(const Select2Request& request, QWidget* parent) {

@@ -42,7 +42,14 @@ TfrmSelect2* KeptSelect2();
 // The kept generic picker; created with `parent` when there is none.
 TfrmSelect2* PrepareSelect2(QWidget* parent = nullptr);
 // Frees the kept window; the next caller creates a new one (the state of Select2Core.h stays).
+// Nothing while it runs (a window opened over it frees the pickers as it closes): its opener, or
+// the launcher, frees it after.
 void FreeSelect2();
+// Whether the kept picker is running (its opener waits for it).
+bool Select2Running();
+// Frees the kept window and releases its list, so that the next run reads both anew (another list
+// or set); false, with nothing changed, while the picker runs: it is not asked for again.
+[[nodiscard]] bool ReleaseSelect2();
 // Shows the kept generic picker (created with `parent` when there is none) modally for `request`
 // and hands back its result.
 Select2Result RunSelect2(const Select2Request& request, QWidget* parent = nullptr);

@@ -163,5 +163,7 @@ SelectKm2Result RunSelectKm2(const SelectKm2Request& request, QWidget* parent) {
 }
 
 void FreeSelectKm2() {
-    Kept().Free();
+    if (!KeyWindow::Running(Kept().Get())) {
+        Kept().Free();
+    }
 }

@@ -50,6 +50,8 @@ TfrmSelectKm2* KeptSelectKm2();
 // The kept account picker; created with `parent` when there is none.
 TfrmSelectKm2* PrepareSelectKm2(QWidget* parent = nullptr);
 // Frees the kept window; the next caller creates a new one (the state of SelectKm2Core.h stays).
+// Nothing while it runs (a window opened over it frees the pickers as it closes): its opener, or
+// the launcher, frees it after.
 void FreeSelectKm2();
 // Shows the kept account picker (created with `parent` when there is none) modally for `request`
 // and hands back its result.

@@ -30,9 +30,14 @@ class QStyleOptionViewItem;
 class StringGrid;
 
 // Shows a kept picker (TfrmSelectKm2, TfrmSelect2) in front of the window that has the keyboard
-// for an opener's request (core/base/KeyWindowUi.h) and hands back its result.
+// for an opener's request (core/base/KeyWindowUi.h) and hands back its result.  A picker still
+// running (asked for again from a window opened over it) is refused before it takes anything: the
+// result confirms nothing and the running picker keeps its request, list and set.
 template <class Picker>
 typename Picker::Result RunPicker(Picker& picker, const typename Picker::Request& request) {
+    if (KeyWindow::Running(&picker)) {
+        return {};
+    }
     picker.TakeRequest(request);
     KeyWindow::Run(picker);
     return picker.TakeResult();

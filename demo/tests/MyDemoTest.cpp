@@ -98,7 +98,7 @@ protected:
         if (*demo_ && (*demo_)->Engine().State().running) {
             return;
         }
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : KeyWindow::Windows()) {
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
                 // Where the last lesson stopped, in the log, so that a failure says which step
                 // left the box.
@@ -159,7 +159,7 @@ public:
 
 protected:
     void timerEvent(QTimerEvent*) override {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : KeyWindow::Windows()) {
             if (!top->isVisible() || top->windowFlags().testFlag(Qt::FramelessWindowHint) ||
                 (top->windowType() == Qt::Popup && !KeyWindow::Is(top)) ||
                 top->windowType() == Qt::ToolTip || !top->windowTitle().trimmed().isEmpty()) {

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimerEvent>
 
+#include "core/base/KeyWindowUi.h"
+
 namespace TestSupport {
 
 BoxAnswerer::BoxAnswerer(QStringList buttons) : buttons_(std::move(buttons)) {
@@ -23,7 +25,7 @@ void BoxAnswerer::timerEvent(QTimerEvent* event) {
 }
 
 void BoxAnswerer::Poll() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : KeyWindow::Windows()) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box || !box->isVisible() || box->property("tavrixAnswered").toBool()) {
             continue;

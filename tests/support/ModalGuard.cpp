@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "core/base/KeyWindowUi.h"
 #include "tests/support/UiTestHelpers.h"
 
 namespace TestSupport {
@@ -27,6 +28,9 @@ ModalGuard::ModalGuard(int deadlineMs, int deadlineAfterFailureMs, Report report
 QWidget* ModalGuard::TopWindow() {
     if (QWidget* popup = QApplication::activePopupWidget()) {
         return popup;
+    }
+    if (QWidget* front = KeyWindow::Front(); KeyWindow::Is(front)) {
+        return front;
     }
     return QApplication::activeModalWidget();
 }

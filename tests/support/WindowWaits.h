@@ -18,11 +18,11 @@ namespace TestSupport {
 // and the focus changes), or the key window in front (core/base/KeyWindowUi.h), within `ms`.
 // QTest::qWaitForWindowActive is not enough for a dialog: it is satisfied as soon as the dialog's
 // parent window is active, before the dialog's own activation has come, and the focus changes made
-// then are lost.
+// then are lost.  A panel is active once it is in front of the active window.
 inline bool WaitActive(QWidget* widget, int ms = kHangMs) {
     return QTest::qWaitFor(
         [widget] {
-            QWidget* window = widget->window();
+            QWidget* window = KeyWindow::WindowOf(widget);
             if (KeyWindow::Is(window)) {
                 return window->isVisible() && KeyWindow::Front() == window;
             }

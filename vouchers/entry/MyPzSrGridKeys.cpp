@@ -12,6 +12,7 @@
 
 #include "core/base/Codes.h"
 #include "core/base/KeyMovesUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -513,9 +514,10 @@ void TfrmPzSr::ShowPendingTips() {
     if (pendingTips_.empty() || !isVisible()) {
         return;
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    if ((modal && modal != this) || QApplication::activePopupWidget()) {
-        tipTimer_.start();  // after the picker, dialog or menu in front of the window
+    // After the picker, box, dialog or menu in front of the window, and only while the operator
+    // is in it (a box for a window minimised or left for another program would wait unseen).
+    if (KeyWindow::Front() != this || QApplication::activePopupWidget() || !isActiveWindow()) {
+        tipTimer_.start();
         return;
     }
     const FirstUseTip tip = pendingTips_.front();
@@ -577,8 +579,9 @@ void TfrmPzSr::StringGrid1RowMoved(int fromRow, int toRow) {
 
 void TfrmPzSr::OpenSummaryPicker(int row) {
     KeyMoves::Forget();
-    FreeSelect2();
-    Select2ReleaseList();
+    if (!ReleaseSelect2()) {
+        return;
+    }
     Select2Request request;
     request.Key = QStringLiteral("pzsr_zy");
     request.DbFile = QStringLiteral("cwSys.mdb");
@@ -616,8 +619,9 @@ void TfrmPzSr::OpenAccountPicker(int row) {
 
 void TfrmPzSr::OpenItemPicker(int row) {
     KeyMoves::Forget();
-    FreeSelect2();
-    Select2ReleaseList();
+    if (!ReleaseSelect2()) {
+        return;
+    }
     Select2Request request;
     request.Key = QStringLiteral("pzsr_fz");
     request.ZtName = cmbZT->currentText();

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MyPubStatus.h"
 #include "tests/support/QtTestRegistry.h"
 
@@ -17,7 +18,7 @@ private:
     // Runs `act` on the next message box that opens and records its caption and text.
     void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
         QTimer::singleShot(0, this, [this, act] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
+            for (QWidget* w : KeyWindow::Windows()) {
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                     caption_ = box->windowTitle();
                     text_ = box->text();

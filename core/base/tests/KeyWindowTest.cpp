@@ -1,0 +1,473 @@
+// The windows a key opens (pickers, the line dialog, the calculator, boxes) as panels inside the
+// window that has the keyboard: the keys, Qt's focus and the input method stay in that window, the
+// rest of it takes nothing while a panel is in front, and only the operator answers a panel.
+
+#include "core/base/KeyWindowUi.h"
+
+#include <functional>
+#include <memory>
+
+#include <QtTest/qtestspontaneevent.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "core/base/MessageBoxHandler.h"
+#include "core/base/MessageService.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
+
+namespace {
+
+// A window as voucher entry is one: a field, 新增(&A) and 保存(&S), each counting its clicks.
+struct Host {
+    explicit Host(const QString& title = QStringLiteral("记账凭证")) {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(title);
+        window->resize(480, 320);
+        field = new QLineEdit(window.get());
+        field->setObjectName(QStringLiteral("field"));
+        field->setGeometry(10, 10, 120, 24);
+        add = new QPushButton(QStringLiteral("新增(&A)"), window.get());
+        add->setGeometry(10, 280, 100, 30);
+        save = new QPushButton(QStringLiteral("保存(&S)"), window.get());
+        save->setGeometry(120, 280, 100, 30);
+        for (QPushButton* button : {add, save}) {
+            button->setAutoDefault(false);
+            QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        }
+        window->show();
+        window->activateWindow();
+        active = TestSupport::WaitActive(window.get());
+        field->setFocus();
+    }
+    std::unique_ptr<QWidget> window;
+    QLineEdit* field = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* save = nullptr;
+    int clicks = 0;
+    bool active = false;
+};
+
+// A picker as the program's are: a search field, 送数(&S) (the host's 保存 shares its access key),
+// 确定 whose click accepts, Enter accepting and Esc cancelling as a dialog's do.
+struct Panel {
+    explicit Panel(QWidget* parent = nullptr) {
+        dialog = std::make_unique<QDialog>(parent);
+        dialog->setWindowTitle(QStringLiteral("科目选择"));
+        dialog->resize(260, 110);
+        search = new QLineEdit(dialog.get());
+        search->setObjectName(QStringLiteral("search"));
+        search->setGeometry(10, 10, 200, 24);
+        send = new QPushButton(QStringLiteral("送数(&S)"), dialog.get());
+        send->setGeometry(10, 60, 100, 30);
+        send->setAutoDefault(false);
+        QObject::connect(send, &QPushButton::clicked, [this] { ++sent; });
+        ok = new QPushButton(QStringLiteral("确定"), dialog.get());
+        ok->setGeometry(120, 60, 100, 30);
+        ok->setAutoDefault(false);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
+        search->setFocus();
+    }
+    std::unique_ptr<QDialog> dialog;
+    QLineEdit* search = nullptr;
+    QPushButton* send = nullptr;
+    QPushButton* ok = nullptr;
+    int sent = 0;
+};
+
+// Runs `inside` once the panel's event loop runs, then the panel; the panel's result.
+int RunWith(QDialog& dialog, std::function<void()> inside) {
+    QTimer::singleShot(0, &dialog, [&dialog, inside] {
+        if (TestSupport::WaitActive(&dialog)) {
+            inside();
+        } else {
+            QTest::qFail("the panel never came in front", __FILE__, __LINE__);
+            dialog.reject();
+        }
+    });
+    return KeyWindow::Run(dialog);
+}
+
+// The panel's frame, drawn around it inside its host.
+QWidget* FrameOf(const QDialog& dialog) {
+    return dialog.parentWidget();
+}
+
+}  // namespace
+
+class KeyWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The panel is a child of the window with the keyboard, whoever owns the dialog, and the
+    // keyboard goes into it and back; afterwards the dialog is its owner's hidden window again.
+    void aPanelIsShownInsideTheWindowThatHasTheKeyboard_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("owned by none") << QStringLiteral("none");
+        QTest::newRow("owned by the window with the keyboard") << QStringLiteral("host");
+        QTest::newRow("owned by another window in view") << QStringLiteral("other");
+        QTest::newRow("owned by a hidden window") << QStringLiteral("hidden");
+    }
+    void aPanelIsShownInsideTheWindowThatHasTheKeyboard() {
+        QFETCH(QString, owner);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("主窗口"));
+        other.resize(200, 100);
+        if (owner == QStringLiteral("other")) {
+            other.show();
+        }
+        Host host;
+        QVERIFY(host.active);
+        host.field->setText(QStringLiteral("100"));
+        QWidget* parent = owner == QStringLiteral("host")   ? host.window.get()
+                          : owner == QStringLiteral("none") ? nullptr
+                                                            : &other;
+        Panel panel(parent);
+        const int result = RunWith(*panel.dialog, [&] {
+            QVERIFY(!panel.dialog->isWindow());
+            QCOMPARE(panel.dialog->window(), host.window.get());
+            QCOMPARE(QApplication::activeWindow(), host.window.get());
+            QCOMPARE(KeyWindow::Front(), static_cast<QWidget*>(panel.dialog.get()));
+            QVERIFY(KeyWindow::Is(panel.dialog.get()));
+            QCOMPARE(KeyWindow::WindowOf(panel.search), static_cast<QWidget*>(panel.dialog.get()));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1002"));
+            TestSupport::SaveScreenshot(host.window.get(), QStringLiteral("keywindow-panel"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(panel.search->text(), QStringLiteral("1002"));
+        QCOMPARE(host.field->text(), QStringLiteral("100"));
+        QVERIFY(panel.dialog->isWindow());
+        QVERIFY(panel.dialog->isHidden());
+        QCOMPARE(panel.dialog->parentWidget(), parent);
+        QVERIFY(!KeyWindow::Is(panel.dialog.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host.field));
+        QVERIFY(host.window->findChildren<QDialog*>().isEmpty() || parent == host.window.get());
+    }
+
+    // Text an input method commits goes to Qt's focus object: the panel's field, never the field
+    // behind it.
+    void anInputMethodsTextLandsInThePanel() {
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        RunWith(*panel.dialog, [&] {
+            QObject* focus = QGuiApplication::focusObject();
+            QCOMPARE(focus, static_cast<QObject*>(panel.search));
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("差旅费"));
+            QCoreApplication::sendEvent(focus, &commit);
+            panel.dialog->accept();
+        });
+        QCOMPARE(panel.search->text(), QStringLiteral("差旅费"));
+        QVERIFY(host.field->text().isEmpty());
+    }
+
+    // The host losing the keyboard (another window made active) or minimised and restored by the
+    // desktop takes the panel with it, unanswered; back, the keys go to it again.
+    void aPanelIsNeverAnsweredByTheHostLosingTheKeyboard_data() {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("another window made active") << false;
+        QTest::newRow("the host minimised and restored") << true;
+    }
+    void aPanelIsNeverAnsweredByTheHostLosingTheKeyboard() {
+        QFETCH(bool, minimise);
+        Host host;
+        QVERIFY(host.active);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("别的程序"));
+        other.resize(200, 100);
+        Panel panel;
+        QSignalSpy finished(panel.dialog.get(), &QDialog::finished);
+        bool stayed = false;
+        const int result = RunWith(*panel.dialog, [&] {
+            if (minimise) {
+                host.window->showMinimized();
+                QVERIFY(QTest::qWaitFor([&] { return host.window->isMinimized(); }));
+            } else {
+                other.show();
+                other.activateWindow();
+                QVERIFY(TestSupport::WaitActive(&other));
+            }
+            QTest::qWait(50);  // the desktop's events of the moment, whatever they bring
+            QVERIFY(panel.dialog->isVisible());
+            QCOMPARE(finished.count(), 0);
+            if (minimise) {
+                host.window->showNormal();
+            }
+            host.window->activateWindow();
+            QVERIFY(TestSupport::WaitActive(host.window.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      static_cast<QWidget*>(panel.search), TestSupport::kHangMs);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+            stayed = panel.dialog->isVisible() && KeyWindow::Front() == panel.dialog.get();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(stayed);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(panel.search->text(), QStringLiteral("7"));
+    }
+
+    // While the panel is in front the rest of its host takes no click, key or access key, and the
+    // desktop does not close it; an access key both have is the panel's.
+    void theRestOfTheHostTakesNothingWhileAPanelIsInFront_data() {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<int>("sent");          // 送数's clicks afterwards
+        QTest::addColumn<QString>("searched");  // the panel's search afterwards
+        QTest::newRow("a click on the host's button") << QStringLiteral("click") << 0 << QString();
+        QTest::newRow("the host's own access key") << QStringLiteral("alt+a") << 0 << QString();
+        QTest::newRow("an access key both have") << QStringLiteral("alt+s") << 1 << QString();
+        QTest::newRow("the desktop's close of the host")
+            << QStringLiteral("close") << 0 << QString();
+        QTest::newRow("the host's code moving the keyboard to its field")
+            << QStringLiteral("focus") << 0 << QStringLiteral("5");
+        QTest::newRow("Tab round the panel's widgets, then a key")
+            << QStringLiteral("tab") << 0 << QStringLiteral("5");
+    }
+    void theRestOfTheHostTakesNothingWhileAPanelIsInFront() {
+        QFETCH(QString, act);
+        QFETCH(int, sent);
+        QFETCH(QString, searched);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        bool open = false;
+        RunWith(*panel.dialog, [&] {
+            if (act == QStringLiteral("click")) {
+                QTest::mouseClick(host.save, Qt::LeftButton);
+            } else if (act == QStringLiteral("alt+a")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+            } else if (act == QStringLiteral("alt+s")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            } else if (act == QStringLiteral("close")) {
+                // The desktop asks, and closes the window only where the close is accepted.
+                QCloseEvent close;
+                QSpontaneKeyEvent::setSpontaneous(&close);
+                qApp->notify(host.window.get(), &close);  // as sent, it would not be the desktop's
+                if (close.isAccepted()) {
+                    host.window->hide();
+                }
+            } else if (act == QStringLiteral("focus")) {
+                host.field->setFocus();
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                          static_cast<QWidget*>(panel.search),
+                                          TestSupport::kHangMs);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+            } else if (act == QStringLiteral("tab")) {
+                // search → 送数 → 确定 → search again, never the host's widgets.
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QVERIFY(panel.dialog->isAncestorOf(QApplication::focusWidget()));
+                }
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.ok));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+            }
+            QTest::qWait(20);
+            open = panel.dialog->isVisible() && host.window->isVisible();
+            panel.dialog->reject();
+        });
+        QVERIFY(open);
+        QCOMPARE(host.clicks, 0);
+        QCOMPARE(panel.sent, sent);
+        QCOMPARE(panel.search->text(), searched);
+        QVERIFY(host.field->text().isEmpty());
+        QVERIFY(host.window->isVisible());
+        // Once the panel is gone, the host is its own again.
+        QTest::keyClick(host.field, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(host.clicks, 1);
+    }
+
+    // A box from inside a panel comes in front of it in the same host, and, answered, gives the
+    // keyboard back to the panel, whose own click waited meanwhile.
+    void aBoxFromAPanelComesInFrontOfIt() {
+        Host host;
+        QVERIFY(host.active);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        Panel panel;
+        bool inFront = false;
+        RunWith(*panel.dialog, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(KeyWindow::Front());
+                if (box == nullptr || !TestSupport::WaitActive(box)) {
+                    return;
+                }
+                inFront = box->window() == host.window.get() && !box->isWindow() &&
+                          KeyWindow::Is(box) && panel.dialog->isVisible();
+                QTest::mouseClick(panel.send, Qt::LeftButton);  // the panel behind: refused
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            ShowInformation(QStringLiteral("没有这个代码！"));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+            QCOMPARE(KeyWindow::Front(), static_cast<QWidget*>(panel.dialog.get()));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(inFront);
+        QCOMPARE(panel.sent, 0);
+        QCOMPARE(panel.search->text(), QStringLiteral("9"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host.field));
+    }
+
+    // A host too small for its panel grows to hold it while it is shown, and gets its size back.
+    void aHostTooSmallGrowsToHoldItsPanel() {
+        Host host;
+        QVERIFY(host.active);
+        host.window->setFixedSize(240, 120);
+        Panel panel;
+        panel.dialog->resize(420, 300);
+        QSize during;
+        QRect frame;
+        RunWith(*panel.dialog, [&] {
+            during = host.window->size();
+            frame = FrameOf(*panel.dialog)->geometry();
+            panel.dialog->reject();
+        });
+        QVERIFY2(during.width() >= frame.width() && during.height() >= frame.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(during.width()).arg(during.height())));
+        QVERIFY(QRect(QPoint(), during).contains(frame));
+        QTRY_COMPARE_WITH_TIMEOUT(host.window->size(), QSize(240, 120), TestSupport::kHangMs);
+        QCOMPARE(host.window->maximumSize(), QSize(240, 120));
+    }
+
+    // The panel's title bar drags it within its host, never out of it.
+    void aPanelIsDraggedByItsTitleWithinItsHost() {
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        QPoint before;
+        QPoint moved;
+        QPoint far;
+        RunWith(*panel.dialog, [&] {
+            QWidget* frame = FrameOf(*panel.dialog);
+            before = frame->pos();
+            const QPoint title(20, 6);
+            QTest::mousePress(frame, Qt::LeftButton, Qt::NoModifier, title);
+            QMouseEvent move(QEvent::MouseMove, QPointF(title + QPoint(-15, 25)),
+                             frame->mapToGlobal(QPointF(title + QPoint(-15, 25))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(frame, &move);
+            moved = frame->pos();
+            QMouseEvent away(QEvent::MouseMove, QPointF(title + QPoint(2000, 2000)),
+                             frame->mapToGlobal(QPointF(title + QPoint(2000, 2000))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(frame, &away);
+            far = frame->pos() + QPoint(frame->width(), frame->height());
+            QTest::mouseRelease(frame, Qt::LeftButton, Qt::NoModifier,
+                                frame->mapFromGlobal(QCursor::pos()));
+            panel.dialog->reject();
+        });
+        QCOMPARE(moved, before + QPoint(-15, 25));
+        QCOMPARE(far, QPoint(host.window->width(), host.window->height()));
+    }
+
+    // A window of the desktop's own opened from a panel (the chart from a picker's set-up button)
+    // leaves the panel as it is: closed, the keyboard comes back to the panel, still open.
+    void aWindowOfItsOwnOpenedFromAPanelReturnsToIt() {
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        bool stayed = false;
+        RunWith(*panel.dialog, [&] {
+            QDialog chart(host.window.get());
+            chart.setWindowTitle(QStringLiteral("会计科目"));
+            chart.resize(300, 200);
+            QTimer::singleShot(0, [&] {
+                if (TestSupport::WaitActive(&chart)) {
+                    stayed = panel.dialog->isVisible();
+                }
+                chart.reject();
+            });
+            chart.exec();
+            host.window->activateWindow();  // as the desktop gives it back
+            QVERIFY(TestSupport::WaitActive(host.window.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      static_cast<QWidget*>(panel.search), TestSupport::kHangMs);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(stayed);
+        QCOMPARE(panel.search->text(), QStringLiteral("4"));
+    }
+
+    // A dialog already running asked for again is refused at once and runs on as it was.
+    void aDialogRunningIsRefusedWhenAskedForAgain() {
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        int again = -1;
+        const int result = RunWith(*panel.dialog, [&] {
+            again = KeyWindow::Run(*panel.dialog);
+            QVERIFY(KeyWindow::Running(panel.dialog.get()));
+            QVERIFY(panel.dialog->isVisible());
+            panel.dialog->accept();
+        });
+        QCOMPARE(again, int(QDialog::Rejected));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(!KeyWindow::Running(panel.dialog.get()));
+    }
+
+    // With the keyboard in no window of the program (in a window of another kind here, as in
+    // another program), the panel waits unanswered in the window that had it last; back there, the
+    // keys reach the panel.
+    void whileNoWindowHasTheKeyboardThePanelWaitsInTheLastOne() {
+        Host host;
+        QVERIFY(host.active);
+        QWindow elsewhere;
+        elsewhere.resize(100, 100);
+        elsewhere.show();
+        elsewhere.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        Panel panel;
+        bool waiting = false;
+        const int result = RunWith(*panel.dialog, [&] {
+            waiting = !panel.dialog->isWindow() && panel.dialog->window() == host.window.get() &&
+                      QGuiApplication::focusWindow() == &elsewhere;
+            host.window->activateWindow();
+            QVERIFY(TestSupport::WaitActive(host.window.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      static_cast<QWidget*>(panel.search), TestSupport::kHangMs);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(waiting);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(panel.search->text(), QStringLiteral("8"));
+    }
+
+    // With no window of the program in view (as it starts) the window is a dialog of the desktop's
+    // own.
+    void withNoWindowInViewItIsAWindowOfItsOwn() {
+        Panel panel;
+        bool own = false;
+        QTimer::singleShot(0, [&] {
+            own = panel.dialog->isWindow() && panel.dialog->isVisible() &&
+                  !KeyWindow::Is(panel.dialog.get());
+            panel.dialog->reject();
+        });
+        KeyWindow::Run(*panel.dialog);
+        QVERIFY(own);
+    }
+};
+
+TAVRIX_QTEST(KeyWindowTest)
+#include "KeyWindowTest.moc"

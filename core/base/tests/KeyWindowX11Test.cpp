@@ -1,0 +1,312 @@
+// The windows a key opens and the rest of the desktop, on a real X server with another program on
+// it (tests/support/other_x_client): run by tests/support/run-under-x.sh --window-manager NAME
+// under openbox, fluxbox and none, xdotool clicking and typing as an operator does.  A panel
+// (core/base/KeyWindowUi.h) holds nothing of the desktop: the operator switches to the other
+// program and types there, and its keys never reach the panel; the other program grabs the
+// keyboard and the pointer as a screen locker does; the window minimised and restored, or asked
+// to close by the desktop, keeps its panel unanswered.  Only the operator answers a panel.
+
+#include "core/base/KeyWindowUi.h"
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include "core/base/KeyMovesUi.h"
+#include "core/base/MessageBoxHandler.h"
+#include "core/base/MessageService.h"
+#include "tests/support/FrontWindow.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/ServerKeyboard.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+
+namespace {
+
+using TestSupport::Typing;
+
+constexpr int kKeysMs = 30 * 1000;
+
+bool WindowManaged() {
+    return qEnvironmentVariable("TAVRIX_WINDOW_MANAGER") != QStringLiteral("none");
+}
+
+// xdotool run to its end, the program's event loop running meanwhile.
+bool Xdo(const QStringList& args) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    return QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; },
+                           TestSupport::kHangMs) &&
+           xdotool.exitCode() == 0;
+}
+
+// The other program on the display (tests/support/OtherXClient.cpp), asked line by line.
+class OtherProgram {
+public:
+    OtherProgram() {
+        process_.start(TestSupport::BinaryDir() + QStringLiteral("/tests/support/other_x_client"),
+                       {});
+        const QString ready = Ask(QString());
+        window_ = ready.section(u' ', 1).toULong();
+    }
+    ~OtherProgram() {
+        process_.write("quit\n");
+        if (!process_.waitForFinished(TestSupport::kHangMs)) {
+            process_.kill();
+            process_.waitForFinished(TestSupport::kHangMs);
+        }
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool Ready() const { return window_ != 0; }
+    unsigned long Window() const { return window_; }
+
+    // The answer to `command` (the first line when empty), read while the event loop runs.
+    QString Ask(const QString& command) {
+        if (!command.isEmpty()) {
+            process_.write((command + u'\n').toUtf8());
+        }
+        if (!QTest::qWaitFor([this] { return process_.canReadLine(); }, TestSupport::kHangMs)) {
+            return QString();
+        }
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    // The operator goes to the other program: a click on its window (with no window manager,
+    // which would give it the keyboard for the click, it takes the keyboard itself); whether the X
+    // server gave it the keyboard.
+    bool TakeKeyboard() {
+        Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window_),
+             QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("click"),
+             QStringLiteral("1")});
+        if (!WindowManaged()) {
+            Ask(QStringLiteral("focus"));
+        }
+        const bool has = QTest::qWaitFor(
+            [this] { return TestSupport::ServerFocusWindow() == window_; }, kKeysMs);
+        Xdo({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+        return has;
+    }
+
+private:
+    QProcess process_;
+    unsigned long window_ = 0;
+};
+
+// The window the operator types in: a field and 删除(&D), whose deletion asks first.
+struct Host {
+    Host() {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("记账凭证"));
+        window->resize(480, 320);
+        field = new QLineEdit(window.get());
+        field->setGeometry(10, 10, 120, 24);
+        window->show();
+    }
+    // The operator comes back: a click on the window beside its panel (refused as a click, it
+    // gives the window the keyboard), or with no window manager the window takes it.
+    bool ComeBack() {
+        if (WindowManaged()) {
+            Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                 QString::number(window->winId()), QStringLiteral("460"), QStringLiteral("300"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            Xdo({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+        }
+        return TestSupport::WaitServerKeyboard(*window, kKeysMs);
+    }
+    std::unique_ptr<QWidget> window;
+    QLineEdit* field = nullptr;
+};
+
+// A picker: a search field, Enter accepting, Esc cancelling.
+struct Picker {
+    Picker() {
+        dialog.setWindowTitle(QStringLiteral("科目选择"));
+        dialog.resize(240, 60);
+        search = new QLineEdit(&dialog);
+        search->setGeometry(10, 10, 200, 24);
+        QObject::connect(search, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+        search->setFocus();
+    }
+    QDialog dialog;
+    QLineEdit* search = nullptr;
+};
+
+// Runs `inside` once the panel's event loop runs, then the panel (a picker, or the box the
+// question `question` shows); whether the panel was accepted (for a box: answered 是).
+bool RunPanel(bool box, Picker& picker, const std::function<void()>& inside) {
+    QTimer::singleShot(0, [inside] {
+        QWidget* front = TestSupport::ModalInFront();
+        if (!QTest::qWaitFor(
+                [&front] {
+                    return (front = TestSupport::ModalInFront()) != nullptr && KeyWindow::Is(front);
+                },
+                kKeysMs)) {
+            QTest::qFail("no panel came in front", __FILE__, __LINE__);
+            return;
+        }
+        inside();
+    });
+    if (box) {
+        return AskYesNo(QStringLiteral("确实要删除本笔凭证吗？"));
+    }
+    return KeyWindow::Run(picker.dialog) == QDialog::Accepted;
+}
+
+}  // namespace
+
+class KeyWindowX11Test : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OtherProgram> other_;
+    std::unique_ptr<Host> host_;
+    MessageBoxHandler boxes_;
+    MessageHandler* previous_ = nullptr;
+
+private Q_SLOTS:
+    void init() {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
+        }
+        KeyMoves::Install();
+        previous_ = SetMessageHandler(&boxes_);
+        other_ = std::make_unique<OtherProgram>();
+        QVERIFY(other_->Ready());
+        host_ = std::make_unique<Host>();
+        QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
+                 qPrintable(TestSupport::ServerFocusText()));
+    }
+    void cleanup() {
+        host_.reset();
+        other_.reset();
+        SetMessageHandler(previous_);
+    }
+
+    // The operator leaves a box or a picker for the other program and types there: the keys are
+    // the other program's ("y" never answers 是, nothing goes into the search); back, the
+    // operator answers.
+    void keysTypedInAnotherProgramNeverReachThePanel_data() {
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("确实要删除本笔凭证吗？ shown") << true << QStringLiteral("yesterday");
+        QTest::newRow("the account picker shown") << false << QStringLiteral("qz");
+    }
+    void keysTypedInAnotherProgramNeverReachThePanel() {
+        QFETCH(bool, box);
+        QFETCH(QString, typed);
+        Picker picker;
+        QString there;
+        bool unanswered = false;
+        const bool accepted = RunPanel(box, picker, [&] {
+            QVERIFY(other_->TakeKeyboard());
+            QStringList keys;
+            for (const QChar ch : typed) {
+                keys << QString(ch);
+            }
+            Typing(keys.join(u' ')).Wait();
+            QTRY_COMPARE_WITH_TIMEOUT(other_->Ask(QStringLiteral("text")),
+                                      QStringLiteral("text ") + typed, kKeysMs);
+            QTest::qWait(100);  // any key gone astray has come by now, whatever it did
+            unanswered =
+                KeyWindow::Is(TestSupport::ModalInFront()) && picker.search->text().isEmpty();
+            QVERIFY2(host_->ComeBack(), qPrintable(TestSupport::ServerFocusText()));
+            Typing(box ? QStringLiteral("n") : QStringLiteral("Escape")).Wait();
+        });
+        QVERIFY(unanswered);
+        QVERIFY(!accepted);
+    }
+
+    // The other program grabs the keyboard and the pointer, as a screen locker does, while a box
+    // or a picker is shown: both succeed.
+    void anotherProgramGrabsTheKeyboardWhileAPanelIsShown_data() {
+        QTest::addColumn<bool>("box");
+        QTest::newRow("a box") << true;
+        QTest::newRow("a picker") << false;
+    }
+    void anotherProgramGrabsTheKeyboardWhileAPanelIsShown() {
+        QFETCH(bool, box);
+        Picker picker;
+        QString grabbed;
+        RunPanel(box, picker, [&] {
+            grabbed = other_->Ask(QStringLiteral("grab"));
+            Typing(QStringLiteral("Escape")).Wait();
+        });
+        QCOMPARE(grabbed, QStringLiteral("grab 0 0"));
+    }
+
+    // The window minimised and restored by the desktop, or asked by it to close, keeps its panel,
+    // unanswered; the operator's Enter then answers it.
+    void theDesktopsDoingsLeaveThePanelUnanswered_data() {
+        QTest::addColumn<QString>("doing");
+        QTest::newRow("minimised and restored") << QStringLiteral("minimise");
+        QTest::newRow("asked to close") << QStringLiteral("close");
+    }
+    void theDesktopsDoingsLeaveThePanelUnanswered() {
+        QFETCH(QString, doing);
+        if (doing == QStringLiteral("minimise") && !WindowManaged()) {
+            QSKIP("no window manager minimises a window");
+        }
+        Picker picker;
+        bool kept = false;
+        const bool accepted = RunPanel(false, picker, [&] {
+            const QString id = QString::number(host_->window->winId());
+            if (doing == QStringLiteral("minimise")) {
+                QVERIFY(Xdo({QStringLiteral("windowminimize"), id}));
+                QVERIFY(QTest::qWaitFor([&] { return host_->window->isMinimized(); }, kKeysMs));
+                QTest::qWait(100);
+                QVERIFY(Xdo({QStringLiteral("windowactivate"), id}));
+                QVERIFY(QTest::qWaitFor([&] { return !host_->window->isMinimized(); }, kKeysMs));
+            } else {
+                QCOMPARE(other_->Ask(QStringLiteral("close ") + id), QStringLiteral("close"));
+                QTest::qWait(100);
+            }
+            kept = host_->window->isVisible() && picker.dialog.isVisible() &&
+                   TestSupport::ModalInFront() == &picker.dialog;
+            QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            Typing(QStringLiteral("4 Return")).Wait();
+        });
+        QVERIFY(kept);
+        QVERIFY(accepted);
+        QCOMPARE(picker.search->text(), QStringLiteral("4"));
+    }
+
+    // A box shown while the operator is in the other program waits in the window that had the
+    // keyboard: the other program keeps the keyboard, and what is typed there answers nothing;
+    // back in the window, the operator answers it.
+    void aBoxWhileAnotherProgramHasTheKeyboardWaitsInTheWindow() {
+        QVERIFY(other_->TakeKeyboard());
+        QVERIFY(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, kKeysMs));
+        bool waited = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(TestSupport::ModalInFront());
+            if (box == nullptr) {
+                QTest::qFail("no box", __FILE__, __LINE__);
+                return;
+            }
+            Typing(QStringLiteral("y y")).Wait();
+            QTRY_COMPARE_WITH_TIMEOUT(other_->Ask(QStringLiteral("text")),
+                                      QStringLiteral("text yy"), kKeysMs);
+            QTest::qWait(100);  // any key gone astray has come by now, whatever it did
+            waited = KeyWindow::Is(box) && box->window() == host_->window.get() &&
+                     box->isVisible() && TestSupport::ServerFocusWindow() == other_->Window();
+            QVERIFY2(host_->ComeBack(), qPrintable(TestSupport::ServerFocusText()));
+            Typing(QStringLiteral("n")).Wait();
+        });
+        QVERIFY(!AskYesNo(QStringLiteral("确实要放弃吗？")));
+        QVERIFY(waited);
+    }
+};
+
+TAVRIX_QTEST(KeyWindowX11Test)
+#include "KeyWindowX11Test.moc"
