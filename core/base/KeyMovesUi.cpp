@@ -714,7 +714,11 @@ private:
             return nullptr;
         }
         QWidget* target = QApplication::focusWidget();
-        if (target == nullptr || FramedWindowOf(target) != dest_) {
+        if (target == nullptr && dest_->isActiveWindow()) {
+            // No widget has it: the window itself, as the window system's keys reach a window
+            // without one (its access keys act).
+            target = dest_;
+        } else if (target == nullptr || FramedWindowOf(target) != dest_) {
             target = dest_->isActiveWindow() ? nullptr : dest_->focusWidget();
         }
         return target != nullptr && target->isVisible() ? target : nullptr;
@@ -757,6 +761,9 @@ private:
     // wait on) otherwise.
     bool HandOnWaiting() {
         QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) {
+            target = QApplication::activeWindow();  // the keyboard in no widget of it
+        }
         if (target == nullptr || !target->isVisible() || !target->isActiveWindow()) {
             return false;
         }

@@ -163,6 +163,14 @@ PickerWindow::PickerWindow(const Design& design, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
     connect(btnHelp, &QPushButton::clicked, this, &PickerWindow::btnHelpClick);
+    // A double-click on a row chooses it, as in every list of the program: that row alone,
+    // whatever range the clicks marked.
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        if (row >= 1 && row <= dataRows_) {
+            StringGrid1->setCurrentCell(row, std::max(col, 1));
+            btnConfirmClick();
+        }
+    });
     txtInput->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     // Enter confirms at its release in the list: the row it was pressed on, whatever a fast hand

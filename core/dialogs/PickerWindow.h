@@ -6,6 +6,8 @@
 // the grid from rows of texts; each picker adds its list, its filtering and its confirmation
 // (SelectKm2Core.h, Select2Core.h).
 //
+// A double-click on a row of the list confirms that row.
+//
 // Keys: in the search field Enter confirms and Esc cancels; PgDn, Up, Right and Down take the
 // focus to the grid.  In the grid PgUp or Up on the first row, and Left on the first data
 // column, bring the focus back; Enter and Esc act when they are released.  The keys typed before

@@ -72,36 +72,6 @@ inline QString ServerFocusText() {
     return QStringLiteral("程序外的窗口 0x%1").arg(id, 0, 16);
 }
 
-// Whether, while it is watched, `window` lost the keyboard to a window of another program (a window
-// manager under load hands it on, late, as if the window that had it before had just closed): the
-// keys typed then went there, which no program can help.  Keys the program sends elsewhere among
-// its own windows do not count.
-class KeyboardTakenAway final : public QObject {
-public:
-    explicit KeyboardTakenAway(QWidget& window) : window_(&window) {
-        window.installEventFilter(this);
-    }
-    bool Taken() const { return taken_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::WindowDeactivate &&
-            QGuiApplication::focusWindow() == nullptr) {
-            bool ours = false;
-            const xcb_window_t id = ServerFocusWindow();
-            for (QWindow* window : QGuiApplication::allWindows()) {
-                ours = ours || (window->handle() != nullptr && window->winId() == id);
-            }
-            taken_ = taken_ || !ours;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-    bool taken_ = false;
-};
-
 // The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
 // held) typed on the display, each at once after the one before, as a fast hand does.  The typing
 // runs while the caller's event loop does.

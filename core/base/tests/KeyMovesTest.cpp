@@ -14,12 +14,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
+#include "core/base/MessageBoxHandler.h"
+#include "core/base/MessageService.h"
 #include "tests/support/BoxAnswerer.h"
 #include "tests/support/FrontWindow.h"
 #include "tests/support/KeyRollover.h"
@@ -753,6 +756,42 @@ private Q_SLOTS:
                                   TestSupport::kHangMs);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(a->text(), QStringLiteral("78"));
+    }
+
+    // Keys typed after a box closed, where the window that takes them back has no widget with the
+    // keyboard (the code after the box took it away, as a save that closes the grid's editor
+    // does), reach the window itself, as the window system's keys do: its access key acts and
+    // nothing typed after it is dropped.
+    void keysAfterABoxReachTheWindowWhereNoWidgetHasTheKeyboard() {
+        Fields w;
+        QVERIFY(w.active);
+        QLineEdit* a = w.edits[0];
+        QLineEdit* b = w.edits[1];
+        auto* add = new QPushButton(QStringLiteral("新增(&A)"), w.window.get());
+        add->setFocusPolicy(Qt::NoFocus);
+        add->setGeometry(110, 110, 90, 30);
+        add->show();
+        QObject::connect(add, &QPushButton::clicked, [b] {
+            b->setText(QStringLiteral("1"));
+            b->setFocus();
+            b->selectAll();
+        });
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        OpensAtF5 opener(a, [] {
+            ShowInformation(QStringLiteral("保存成功！"));
+            if (QWidget* focus = QApplication::focusWidget()) {
+                focus->clearFocus();
+            }
+        });
+        QVERIFY(Fields::Focus(a));
+        QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(Qt::Key_F5) +
+                                           TestSupport::Tap(Qt::Key_Return) +
+                                           TestSupport::AccessKey('A') +
+                                           TestSupport::Chars(QStringLiteral("16"))));
+        QTRY_COMPARE_WITH_TIMEOUT(b->text(), QStringLiteral("16"), TestSupport::kHangMs);
+        QVERIFY(a->text().isEmpty());
     }
 };
 

@@ -35,9 +35,6 @@ using TestSupport::Typing;
 
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
-// Rounds typed again in one test, their keys having gone to another program that the window
-// manager gave the keyboard to (TestSupport::KeyboardTakenAway).
-constexpr int kRetries = 3;
 
 // A window as voucher entry's: the day and the amount; F5 (or Enter in an empty field) opens a
 // picker whose Enter puts its search into the field and moves on (day → amount → day), F6 in the
@@ -317,11 +314,9 @@ private slots:
         // with none, the program took it).
         QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
                  qPrintable(TestSupport::ServerFocusText()));
-        int retried = 0;
         for (int round = 1; round <= 10; ++round) {
             QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
                      qPrintable(TestSupport::ServerFocusText()));
-            TestSupport::KeyboardTakenAway away(*entry.window);
             auto* add = entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"));
             add->click();
             QVERIFY2(QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs),
@@ -368,10 +363,6 @@ private slots:
                            (inAmount ? entry.amount : entry.day)->hasFocus();
                 },
                 2 * kKeysMs);
-            if (!arrived && away.Taken() && ++retried <= kRetries) {
-                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
-                continue;
-            }
             QVERIFY2(arrived, qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));
         }
     }

@@ -538,6 +538,63 @@ private Q_SLOTS:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
     }
 
+    // A double-click on a row of the list chooses that row, whatever the grid's current row was.
+    void aDoubleClickOnARowChoosesIt() {
+        QWidget host;
+        host.resize(760, 400);
+        host.show();
+        QVERIFY(TestSupport::WaitActive(&host));
+        QTimer::singleShot(0, [] {
+            TfrmSelectKm2* w = KeptSelectKm2();
+            if (w == nullptr || !TestSupport::WaitActive(w)) {
+                return;
+            }
+            StringGrid* grid = w->StringGrid1;
+            const QPoint third = grid->visualRect(grid->model()->index(3, 4)).center();
+            // Pressed, released, pressed and released at one moment, as the window system sends
+            // a double-click to the window the panel lies in.
+            QTest::mouseDClick(grid->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               grid->viewport()->mapTo(grid->window(), third));
+        });
+        const SelectKm2Result chosen =
+            RunSelectKm2({QStringLiteral("cw1.mdb"), QStringLiteral("测试账套")});
+        QVERIFY(chosen.confirmed);
+        QCOMPARE(chosen.Text(QStringLiteral("dm")), QStringLiteral("1002002001"));
+    }
+
+    // The picker asked for again while it runs (from a window opened over it, the chart's card
+    // grid, for another set) is refused before it takes anything: the inner pick confirms nothing,
+    // the running picker keeps its set and list and is not freed, and confirms from them.
+    void aPickerAskedForAgainWhileItRunsIsRefused() {
+        QWidget host;
+        host.resize(760, 400);
+        host.show();
+        QVERIFY(TestSupport::WaitActive(&host));
+        SelectKm2Result inner;
+        inner.confirmed = true;
+        bool kept = false;
+        QTimer::singleShot(0, [&] {
+            TfrmSelectKm2* w = KeptSelectKm2();
+            if (w == nullptr || !TestSupport::WaitActive(w)) {
+                return;
+            }
+            inner = RunSelectKm2({QStringLiteral("cw9.mdb"), QStringLiteral("其他账套")});
+            FreeSelectKm2();
+            FreePickers();
+            kept = KeptSelectKm2() == w && w->isVisible() &&
+                   SelectKm2State().DbFile == QStringLiteral("cw1.mdb") &&
+                   SelectKm2State().ZtName == QStringLiteral("测试账套");
+            Type(w, QStringLiteral("1001"));
+            Key(w, Qt::Key_Return);
+        });
+        const SelectKm2Result chosen =
+            RunSelectKm2({QStringLiteral("cw1.mdb"), QStringLiteral("测试账套")});
+        QVERIFY(!inner.confirmed);
+        QVERIFY(kept);
+        QVERIFY(chosen.confirmed);
+        QCOMPARE(chosen.Text(QStringLiteral("dm")), QStringLiteral("1001"));
+    }
+
     void searchFieldAsksForLatinInput() {
         FakeKeyboardLayout keyboard({QString(), QStringLiteral("中文(fcitx)")});
         FillImeList();

@@ -19,6 +19,7 @@
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MessageService.h"
+#include "core/base/MyIniFile.h"
 #include "core/base/StringGrid.h"
 #include "core/base/WindowRules.h"
 #include "core/db/DbQuery.h"
@@ -30,6 +31,7 @@
 #include "tests/support/Waits.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/VoucherEntryCore.h"
 #include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
@@ -40,9 +42,6 @@ using EntryWindowTesting::Child;
 
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
-// Rounds typed again in one test, their keys having gone to another program that the window
-// manager gave the keyboard to (TestSupport::KeyboardTakenAway).
-constexpr int kRetries = 3;
 
 // The stored lines of voucher `pzh` of March 2024: "kjdm|jfJE|dfJE" in line order.
 QStringList StoredLines(int pzh) {
@@ -113,11 +112,9 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, debit);
         QVERIFY(OpenWindow());
-        int retried = 0;
         for (int round = 1; round <= 3; ++round) {
             QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
                      qPrintable(TestSupport::ServerFocusText()));
-            TestSupport::KeyboardTakenAway away(*window_);
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             Typing typing(keys);
             const bool typed = QTest::qWaitFor(
@@ -134,10 +131,6 @@ private Q_SLOTS:
                 kKeysMs);
             const QString said = Said(round);
             CloseWhatIsLeftOpen();
-            if (!typed && away.Taken() && ++retried <= kRetries) {
-                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
-                continue;
-            }
             QVERIFY2(typed, qPrintable(said));
             QCOMPARE(window_->Document().LineCount(), 1);
         }
@@ -158,11 +151,9 @@ private Q_SLOTS:
         MessageHandler* previous = SetMessageHandler(&boxes);
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
         QVERIFY(OpenWindow());
-        int retried = 0;
         for (int round = 1; round <= 3; ++round) {
             QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
                      qPrintable(TestSupport::ServerFocusText()));
-            TestSupport::KeyboardTakenAway away(*window_);
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             QVERIFY2(TypeBalancedVoucher(), qPrintable(Said(round)));
             const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
@@ -227,12 +218,56 @@ private Q_SLOTS:
                 kKeysMs);
             const QString said = Said(round);
             CloseWhatIsLeftOpen();
-            if (!typed && away.Taken() && ++retried <= kRetries) {
-                qWarning("第 %d 次：桌面把键盘给了别的程序，重来", round--);
-                continue;
-            }
             QVERIFY2(typed, qPrintable(said));
             QCOMPARE(StoredLines(pzh).size(), deleting ? 0 : 2);
+        }
+    }
+
+    // Three times: a whole voucher typed at once from 会计科目 of line 1, saved, 保存成功！
+    // answered, 新增一笔 and the day, and a second voucher typed on and saved, all in one run of
+    // keys: the keys typed while the first is saved wait for the box and then the window, and
+    // both vouchers are stored as typed.
+    void aVoucherTypedOnRightAfterASaveIsStoredToo_data() {
+        QTest::addColumn<bool>("tips");  // the first-use tips of a new installation still due
+        QTest::newRow("tips seen") << false;
+        QTest::newRow("tips due") << true;
+    }
+    void aVoucherTypedOnRightAfterASaveIsStoredToo() {
+        QFETCH(bool, tips);
+        if (tips) {
+            for (int i = 0; i < kFirstUseTipCount; ++i) {
+                const auto tip = static_cast<FirstUseTip>(i);
+                QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
+            }
+        }
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        QVERIFY(OpenWindow());
+        const QString lines = QStringLiteral(
+            "1 0 0 1 Return Return %1 Return Return Return 4 0 0 1 Return Return Return %1");
+        const QStringList stored12{QStringLiteral("1001|12|0"), QStringLiteral("4001|0|12")};
+        const QStringList stored5{QStringLiteral("1001|5|0"), QStringLiteral("4001|0|5")};
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
+            const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
+            Typing typing(lines.arg(QStringLiteral("1 2")) +
+                          QStringLiteral(" alt+s Return alt+a 1 6 Return Return Return a b c Return ") +
+                          lines.arg(QStringLiteral("5")) + QStringLiteral(" alt+s Return"));
+            const bool typed = QTest::qWaitFor(
+                [&] {
+                    return typing.Done() && NothingInFront() && StoredLines(pzh) == stored12 &&
+                           StoredLines(pzh + 1) == stored5;
+                },
+                kKeysMs);
+            const QString said = Said(round) + QStringLiteral("，第一笔「%1」，第二笔「%2」")
+                                                   .arg(StoredLines(pzh).join(u' '),
+                                                        StoredLines(pzh + 1).join(u' '));
+            CloseWhatIsLeftOpen();
+            qWarning("%s", qPrintable(said));
+            QVERIFY2(typed, qPrintable(said));
         }
     }
 
