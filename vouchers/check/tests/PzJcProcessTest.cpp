@@ -589,9 +589,10 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveWaitingDuringABlockGetsInBeforeTheNextBl
 // A program that is no copy of this one (the sqlite3 tool with .timeout 10000, python's sqlite3
 // module with timeout=10) saves three vouchers into 2023, one after another, while the gap closing
 // writes March a voucher a block, each block holding the write lock for a second (as a busy month's
-// block does) while the writer runs.  Its wait is SQLite's own: it looks at the lock at growing
-// intervals, every 100 ms once it has waited a while, and raises no flag; yet every save gets in
-// before its busy timeout passes, and the gap closing goes on after it.
+// block does), or for 300 ms (the second of holding made up of several blocks), while the writer
+// runs.  Its wait is SQLite's own: it looks at the lock at growing intervals, every 100 ms once it
+// has waited a while, and raises no flag; yet every save gets in before its busy timeout passes,
+// and the gap closing goes on after it.
 TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
     constexpr int kSaves = 3;
     QByteArray saves;
@@ -608,6 +609,7 @@ TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
         const char* program;
         QStringList arguments;  // the set's database follows
         QByteArray first;       // its standard input before the saves, one statement a line
+        int holdMs;             // how long each block holds the lock while the writer runs
     };
     // Each line a save, committed alone; a failure ends it with an exit code other than 0.
     const QString python = QStringLiteral(
@@ -616,14 +618,12 @@ TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
         "for line in sys.stdin:\n"
         "    con.execute(line)\n"
         "    con.commit()\n");
-    for (const Case& c : {Case{"the sqlite3 tool",
-                               "sqlite3",
-                               {QStringLiteral("-bail")},
-                               QByteArrayLiteral(".timeout 10000\n")},
-                          Case{"python's sqlite3 module",
-                               "python3",
-                               {QStringLiteral("-c"), python},
-                               QByteArray()}}) {
+    const QStringList tool{QStringLiteral("-bail")};
+    const QByteArray toolFirst = QByteArrayLiteral(".timeout 10000\n");
+    for (const Case& c :
+         {Case{"the sqlite3 tool", "sqlite3", tool, toolFirst, 1000},
+          Case{"python's sqlite3 module", "python3", {QStringLiteral("-c"), python}, {}, 1000},
+          Case{"the sqlite3 tool, blocks of 300 ms", "sqlite3", tool, toolFirst, 300}}) {
         SCOPED_TRACE(c.name);
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
         ASSERT_FALSE(program.isEmpty())
@@ -645,9 +645,9 @@ TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
                 writer.write(c.first + saves);
                 writer.closeWriteChannel();
             }
-            // The block holds the lock a second, or until the writer has ended.
+            // The block holds the lock that long, or until the writer has ended.
             if (writer.state() != QProcess::NotRunning) {
-                writer.waitForFinished(1000);
+                writer.waitForFinished(c.holdMs);
             }
         };
         pieceTime = std::chrono::milliseconds(0);
