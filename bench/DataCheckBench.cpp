@@ -24,6 +24,11 @@
 //           saving; the window's longest pause, the longest write transaction of this process
 //           (from its BEGIN IMMEDIATE to its COMMIT or ROLLBACK, as its connections traced them)
 //           and how many it began, and the other copies' saves
+//   gaps, a plain SQLite writer  the same gap closing beside a program that is no copy of this
+//           one (a backup script, another tool): python3's sqlite3 module with timeout=10, whose
+//           wait is SQLite's own (it looks again at growing intervals, up to every 100 ms, and
+//           raises no flag), saving the same voucher every 50 ms: its saves, those that failed
+//           ("database is locked" after its 10 s), the longest a save waited and took
 // then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
 // every step reading all the period's lines through its own statement.
 //
@@ -45,6 +50,8 @@
 //   bench_data_check gaps <folder> <other copies> [runs]   the gap closing through the window as
 //                    in "gaps, N other copies" (0: alone), `runs` times (default 1): a line of
 //                    figures for each run, so that a timer of the whole process sees one run
+//   bench_data_check plain <folder> [runs]   the same beside a plain SQLite writer, as in "gaps,
+//                    a plain SQLite writer"
 //   bench_data_check save <database>   the other copy: saves until its standard input closes,
 //                    then prints "saves failed longest-ms over-250-ms over-1-s first-failure"
 
@@ -73,6 +80,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "bench/BenchTiming.h"
@@ -173,10 +181,11 @@ struct Measured {
     int saves = 0;
     int failed = 0;
     double longestSaveMs = 0;
-    int savesOver250 = 0;   // saves that took over 250 ms
-    int savesOver1000 = 0;  // ... over 1 s
-    QString failure{};      // the first failure's reason
-    int writes = 0;         // this process's write transactions
+    int savesOver250 = 0;      // saves that took over 250 ms
+    int savesOver1000 = 0;     // ... over 1 s
+    QString failure{};         // the first failure's reason
+    int writes = 0;            // this process's write transactions
+    bool plainWriter = false;  // the saves were a plain SQLite writer's, not a program copy's
 };
 
 Measured Took(double ms, double peakMiB, QStringList lines, double cpuMs) {
@@ -281,12 +290,59 @@ int SaveAsAnotherCopy(const QString& db) {
     return 0;
 }
 
-// Another program copy saving as SaveAsAnotherCopy does, in a process of its own, from its start
-// until Stop.
+// A program that is no copy of this one writing the set beside the check (a backup script, another
+// tool): python3's sqlite3 module with a busy timeout of 10 s, SQLite's own wait (it looks again
+// after 1, 2, 5, 10, ... ms, then every 100 ms, and raises no flag on the open mark).  It saves the
+// voucher SaveAsAnotherCopy saves (numbers from 200001) every 50 ms until its standard input
+// closes, each save timed from its INSERT to its commit, then prints the same line.
+const char kPlainWriter[] = R"py(
+import sqlite3, sys, threading, time
+stop = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True).start()
+con = sqlite3.connect(sys.argv[1], timeout=10)
+saves = failed = over250 = over1000 = 0
+longest = 0.0
+failure = ''
+pzh = 200001
+while not stop.is_set():
+    start = time.monotonic()
+    try:
+        con.execute("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                    "fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, ?1, 1, 0, '外部程序', "
+                    "'1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, ?1, 2, 0, '外部程序', '1001', 0, "
+                    "0, 0, 12.5, 0)", (pzh,))
+        con.commit()
+        saves += 1
+    except sqlite3.Error as e:
+        con.rollback()
+        failed += 1
+        failure = failure or str(e)
+    took = (time.monotonic() - start) * 1000
+    longest = max(longest, took)
+    over250 += took > 250
+    over1000 += took > 1000
+    pzh += 1
+    time.sleep(0.05)
+con.close()
+print(saves, failed, round(longest), over250, over1000, failure or '-', flush=True)
+)py";
+
+// Another program copy saving as SaveAsAnotherCopy does, or with `plain` the plain SQLite writer
+// above, in a process of its own, from its start until Stop.
 class OtherCopy {
 public:
-    OtherCopy() {
-        process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("save"), SetDb()});
+    explicit OtherCopy(bool plain = false) {
+        if (plain) {
+            const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+            if (python.isEmpty()) {
+                Fail(QStringLiteral("python3 is not installed (scripts/install-deps.sh)"));
+            }
+            process_.start(python,
+                           {QStringLiteral("-c"), QString::fromUtf8(kPlainWriter), SetDb()});
+        } else {
+            process_.start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("save"), SetDb()});
+        }
         if (!process_.waitForStarted(30000)) {
             Fail(QStringLiteral("the other copy did not start"));
         }
@@ -328,12 +384,13 @@ private:
 // `count` other copies saving at once, from their start until Stop: their saves added up, the
 // longest save of any of them.
 struct OtherCopies {
-    explicit OtherCopies(int count) {
+    explicit OtherCopies(int count, bool plain = false) : plain(plain) {
         for (int i = 0; i < count; ++i) {
-            copies.push_back(std::make_unique<OtherCopy>());
+            copies.push_back(std::make_unique<OtherCopy>(plain));
         }
     }
     void Stop(Measured* m) {
+        m->plainWriter = plain;
         for (const std::unique_ptr<OtherCopy>& copy : copies) {
             copy->Stop();
             m->saves += copy->saves;
@@ -346,6 +403,7 @@ struct OtherCopies {
             }
         }
     }
+    bool plain;
     std::vector<std::unique_ptr<OtherCopy>> copies;
 };
 
@@ -467,8 +525,10 @@ Measured WholeRun(bool other) {
 // The run through the window: the set ticked, the period typed, 开始 clicked; a timer of 1 ms
 // marks each of the window's event turns.  The run must end with the window's notice that it
 // finished (a failed run's figures are no measure): `messages` records what it shows.  With
-// `gapsBeside`, every option ticked, beside that many other copies saving.
-Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = std::nullopt) {
+// `gapsBeside`, every option ticked, beside that many other copies saving (with `plain`, plain
+// SQLite writers).
+Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = std::nullopt,
+                   bool plain = false) {
     TfrmPzJc window;
     window.show();
     QCoreApplication::processEvents();
@@ -492,7 +552,7 @@ Measured WindowRun(MessageRecorder& messages, std::optional<int> gapsBeside = st
     });
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
-    OtherCopies copies(gapsBeside.value_or(0));
+    OtherCopies copies(gapsBeside.value_or(0), plain);
     WriteLockTrace::Reset();
     const double cpu = CpuMs();
     turns.start();
@@ -609,10 +669,11 @@ void Print(const char* what, const std::vector<Measured>& runs) {
             over1000 += m.savesOver1000;
         }
         std::printf(
-            "           other copies: %d saves, %d failed, the longest took %6.0f ms (at most "
+            "           %s: %d saves, %d failed, the longest took %6.0f ms (at most "
             "%.0f ms), %d over 250 ms, %d over 1 s%s%s\n",
-            saves, failed, Median(save), *std::max_element(save.begin(), save.end()), over250,
-            over1000, failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
+            first.plainWriter ? "the plain SQLite writer" : "other copies", saves, failed,
+            Median(save), *std::max_element(save.begin(), save.end()), over250, over1000,
+            failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
     }
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
@@ -634,23 +695,27 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     }
 }
 
-// The "gaps" command: the gap closing through the window `runs` times beside `copies` other
-// copies saving (0: alone), each on a fresh copy of the books with gaps (not timed), a line of
-// figures for each run, then their medians.
-int GapsOnly(const QString& folder, MessageRecorder& messages, int copies, int runs) {
+// The "gaps" and "plain" commands: the gap closing through the window `runs` times beside `copies`
+// other copies saving (0: alone), or with `plain` beside that many plain SQLite writers, each on a
+// fresh copy of the books with gaps (not timed), a line of figures for each run, then their
+// medians.
+int GapsOnly(const QString& folder, MessageRecorder& messages, int copies, int runs,
+             bool plain = false) {
     std::vector<Measured> measured;
     for (int i = 0; i < runs; ++i) {
         FreshCopy(folder);
         GapsInEveryMonth();
-        const Measured m = WindowRun(messages, copies);
+        const Measured m = WindowRun(messages, copies, plain);
         std::printf(
-            "gaps beside %d: %.0f ms cpu %.0f ms pause %.0f ms held %.0f ms writes %d saves %d "
-            "failed %d longest-save %.0f ms over-250 %d over-1000 %d\n",
-            copies, m.ms, m.cpuMs, m.pauseMs, m.heldMs, m.writes, m.saves, m.failed,
-            m.longestSaveMs, m.savesOver250, m.savesOver1000);
+            "gaps beside %d%s: %.0f ms cpu %.0f ms pause %.0f ms held %.0f ms writes %d saves %d "
+            "failed %d longest-save %.0f ms over-250 %d over-1000 %d%s%s\n",
+            copies, plain ? " plain" : "", m.ms, m.cpuMs, m.pauseMs, m.heldMs, m.writes, m.saves,
+            m.failed, m.longestSaveMs, m.savesOver250, m.savesOver1000, m.failed > 0 ? " " : "",
+            m.failed > 0 ? qPrintable(m.failure) : "");
+        std::fflush(stdout);
         measured.push_back(m);
     }
-    Print(copies == 0 ? "gaps alone" : "gaps beside", measured);
+    Print(plain ? "gaps, plain writer" : copies == 0 ? "gaps alone" : "gaps beside", measured);
     return 0;
 }
 
@@ -728,17 +793,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool gapsOnly = args.size() >= 4 && args[1] == QLatin1String("gaps");
-    if (args.size() < 3 || (args[1] != QLatin1String("run") && !gapsOnly)) {
+    const bool plainOnly = args.size() >= 3 && args[1] == QLatin1String("plain");
+    if (args.size() < 3 || (args[1] != QLatin1String("run") && !gapsOnly && !plainOnly)) {
         std::fprintf(stderr,
                      "usage: bench_data_check setup <folder> <blank cwWrk.mdb> [lines]\n"
                      "       bench_data_check run <folder> [runs]\n"
                      "       bench_data_check gaps <folder> <other copies> [runs]\n"
+                     "       bench_data_check plain <folder> [runs]\n"
                      "       bench_data_check save <database>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
-    const int runs = args.size() > (gapsOnly ? 4 : 3) ? std::max(1, args[gapsOnly ? 4 : 3].toInt())
-                                                      : (gapsOnly ? 1 : 3);
+    const int runsAt = gapsOnly ? 4 : 3;
+    const int runs =
+        args.size() > runsAt ? std::max(1, args[runsAt].toInt()) : (gapsOnly || plainOnly ? 1 : 3);
     SysDataDir = QDir(folder).filePath(QStringLiteral("sysdata")) + u'/';
     QDir().mkpath(SysDataDir);
     // cw.ini (the window's switches, all on) in the bench's own folder.
@@ -754,6 +822,9 @@ int main(int argc, char** argv) {
     if (gapsOnly) {
         return GapsOnly(folder, messages, std::max(0, args[3].toInt()), runs);
     }
+    if (plainOnly) {
+        return GapsOnly(folder, messages, 1, runs, true);
+    }
     std::printf("idle: %.1f MiB resident\n", MemoryMiB("VmRSS:"));
     std::vector<Measured> basics;
     std::vector<Measured> whole;
@@ -762,6 +833,7 @@ int main(int argc, char** argv) {
     std::vector<Measured> gapsAlone;
     std::vector<Measured> gapsBesideOne;
     std::vector<Measured> gapsBesideTwo;
+    std::vector<Measured> gapsBesidePlain;
     for (int i = 0; i < runs; ++i) {
         FreshCopy(folder);
         basics.push_back(Basics());
@@ -780,6 +852,9 @@ int main(int argc, char** argv) {
                            : gapsBesideTwo)
                 .push_back(WindowRun(messages, copies));
         }
+        FreshCopy(folder);
+        GapsInEveryMonth();
+        gapsBesidePlain.push_back(WindowRun(messages, 1, true));
     }
     Print("basics", basics);
     Print("run", whole);
@@ -788,6 +863,7 @@ int main(int argc, char** argv) {
     Print("gaps alone", gapsAlone);
     Print("gaps, 1 other copy", gapsBesideOne);
     Print("gaps, 2 other copies", gapsBesideTwo);
+    Print("gaps, a plain SQLite writer", gapsBesidePlain);
     FreshCopy(folder);
     if (clean) {
         // Month sums that disagree with the lines (a sum off by 1.00): the check rebuilds them.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential binutils cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev qt6-translations-l10n
-    libsqlite3-dev sqlite3
+    libsqlite3-dev sqlite3 python3
     libxlsxwriter-dev libzip-dev libpugixml-dev zlib1g-dev
     libsodium-dev
     libreoffice-calc-nogui poppler-utils

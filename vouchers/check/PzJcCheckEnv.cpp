@@ -1,6 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -90,9 +91,24 @@ void PzJcCheckEnv::BeforeWrite(const QString& check) const {
 }
 
 void PzJcCheckEnv::WriteHeld(const QString& check, std::chrono::milliseconds held) const {
+    // The lock was free from the end of the check's last write transaction until this one took it.
+    const qint64 freeBefore = letGo_.isValid() ? letGo_.elapsed() - held.count() : kFreeForALookMs;
+    if (freeBefore >= kFreeForALookMs) {
+        heldSinceLookMs_ = 0;
+    }
+    heldSinceLookMs_ += held.count();
+    letGo_.restart();
     if (hooks_.writeHeld) {
         hooks_.writeHeld(check, held);
     }
+}
+
+bool PzJcCheckEnv::PlainWriterDue() const {
+    return heldSinceLookMs_ >= kHeldBetweenLooksMs;
+}
+
+qint64 PzJcCheckEnv::LockFreeMs() const {
+    return letGo_.isValid() ? letGo_.elapsed() : std::numeric_limits<qint64>::max();
 }
 
 std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
@@ -218,18 +234,29 @@ namespace {
 // through (a flag that stays raised: a copy waiting for a third one's lock), a second in all
 // (copies that keep coming).  Where no flag can be seen, a short pause lets a copy that looks every
 // millisecond take the lock.
+//
+// A writer that is no copy of this program waits SQLite's own way and raises no flag: it looks at
+// the lock only every 100 ms once it has waited a while, so the two milliseconds would let it in
+// by chance alone.  So when the check has held the lock a second since it last left it free that
+// long (PzJcCheckEnv::PlainWriterDue), the next block waits, as above, until the lock has been free
+// since the last commit for such a look and the most a sleep of the check's overran meanwhile (a
+// machine that wakes the check late wakes such a writer late too); the writer looking then takes
+// the lock, and the next block waits for its commit.
 void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
-    constexpr auto kLook = std::chrono::milliseconds(1);
+    using Ms = std::chrono::milliseconds;
+    constexpr auto kLook = Ms(1);
     constexpr qint64 kNoneForMs = 2;
     constexpr qint64 kStuckMs = 200;
     constexpr qint64 kMostMs = 1000;
     constexpr qint64 kTurnMs = 10;
-    constexpr auto kUnseen = std::chrono::milliseconds(5);
+    constexpr qint64 kUnseenMs = 5;
     env.Yield();
-    if (!conn.AnotherWaits().has_value()) {
-        std::this_thread::sleep_for(kUnseen);
-        return;
-    }
+    const bool plainDue = env.PlainWriterDue();
+    qint64 overran = 0;  // the most a sleep of the check overran its millisecond, capped
+    const auto freeLongEnough = [&] {
+        return !plainDue || env.LockFreeMs() >= PzJcCheckEnv::kFreeForALookMs + overran;
+    };
+    const bool seen = conn.AnotherWaits().has_value();
     QElapsedTimer waited;
     waited.start();
     QElapsedTimer sinceThrough;  // since a copy last got through (another connection committed)
@@ -238,20 +265,33 @@ void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     QElapsedTimer none;  // since the first of the looks in a row that saw no flag
-    while (sinceThrough.elapsed() < kStuckMs && waited.elapsed() < kMostMs) {
-        if (conn.AnotherWaits().value_or(false)) {
+    for (;;) {
+        bool over = false;  // as far as the copies go
+        if (!seen) {
+            over = waited.elapsed() >= kUnseenMs;
+        } else if (sinceThrough.elapsed() >= kStuckMs || waited.elapsed() >= kMostMs) {
+            over = true;
+        } else if (conn.AnotherWaits().value_or(false)) {
             none.invalidate();
         } else if (!none.isValid()) {
             none.start();
-        } else if (none.elapsed() >= kNoneForMs) {
+        } else {
+            over = none.elapsed() >= kNoneForMs;
+        }
+        if (over && freeLongEnough()) {
             return;
         }
+        const auto before = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kLook);
+        const auto slept =
+            std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - before);
+        overran = std::min<qint64>(std::max<qint64>(overran, (slept - kLook).count()),
+                                   PzJcCheckEnv::kPlainWriterLooksMs);
         if (sinceTurn.elapsed() >= kTurnMs) {
             env.Yield();
             sinceTurn.restart();
             qint64 now = 0;
-            if (ReadDataVersion(conn, &now)) {
+            if (seen && ReadDataVersion(conn, &now)) {
                 if (version && *version != now) {
                     sinceThrough.restart();
                 }
@@ -279,7 +319,7 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
                        QString* error, const std::function<void()>& committed,
                        size_t mostPerBlock) {
     for (size_t i = 0, blocks = 0; i < count; ++blocks) {
-        if (blocks > 0) {
+        if (blocks > 0 || env.PlainWriterDue()) {
             LetAWaitingCopyIn(env, conn);
         }
         PzJcTransaction tx(env, conn, check);

@@ -14,7 +14,10 @@
 // its repairs in write transactions of about that length (PzJcTransaction, PzJcWriteInBlocks),
 // each deciding its repairs from the rows as they are under the write lock: what was read before
 // only names the rows to look at, so that a change another copy made in between is never written
-// over or merged with.
+// over or merged with.  Nor does it shut out a program that is no copy of this one (a backup
+// script, another tool on the set): such a writer waits SQLite's own way, unseen, looking at the
+// lock at most every 100 ms, so the check leaves the lock free long enough for such a look at
+// least once a second of holding it (PzJcWriteInBlocks).
 //
 // Nor does it keep the window still: the window takes its turns within a check's statements,
 // also while one waits for another copy's lock (BusyTicks.h), and while a commit syncs the journal
@@ -114,7 +117,28 @@ public:
 
     void BeforeCommit(const QString& check) const;
     void BeforeWrite(const QString& check) const;
+    // Tells the hook, and keeps the record of the write lock that PlainWriterDue reads: a write
+    // transaction of the check has ended, having held the lock for `held`.
     void WriteHeld(const QString& check, std::chrono::milliseconds held) const;
+    // Whether the write lock, let go by the check's last write transaction, must stay free long
+    // enough for a writer that waits SQLite's own way to look at it once (kPlainWriterLooksMs,
+    // and the time the machine takes to wake it): the check has held the lock for
+    // kHeldBetweenLooksMs or more, in one transaction or several, since it last left it free that
+    // long.  False while the check has not held it that long since.
+    bool PlainWriterDue() const;
+    // How long since the check's last write transaction ended (its lock let go), in milliseconds.
+    qint64 LockFreeMs() const;
+
+    // SQLite's own wait (sqlite3_busy_timeout: a backup script, the sqlite3 tool, python's
+    // sqlite3 module) looks at the lock again after 1, 2, 5, 10, ... ms, and every 100 ms once it
+    // has waited a quarter of a second; it raises no flag on the open mark.
+    static constexpr qint64 kPlainWriterLooksMs = 100;
+    // How long the lock stays free for one such look: a writer woken up to 20 ms late still finds
+    // it free (and longer on a machine that wakes the check itself late, LetAWaitingCopyIn).
+    static constexpr qint64 kFreeForALookMs = kPlainWriterLooksMs + 20;
+    // The most the check holds the write lock before it leaves it free for such a look: a plain
+    // writer then waits about a second or two at most (the block that ends past it too).
+    static constexpr qint64 kHeldBetweenLooksMs = 1000;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook);
     // its first call is due `busyEvery` after the window's last turn (a call of the busy or the
     // yield hook), however many watches came and went since.
@@ -145,6 +169,9 @@ private:
     QString sysDataDir_;
     QStringList pending_;
     mutable QElapsedTimer lastTurn_;  // since the window's last turn
+    mutable QElapsedTimer letGo_;     // since the check's last write transaction ended
+    // How long the check has held the write lock since it last left it free for a plain look.
+    mutable qint64 heldSinceLookMs_ = 0;
 };
 
 // A write transaction of a check on the set's database: what it writes goes through Conn(), and
@@ -190,10 +217,11 @@ private:
 // transaction, deciding it from the rows as they are under the write lock.  After each block has
 // committed, the report lines written so far are handed on (Flush); between two blocks the window
 // takes its turns while the copies that wait for the lock take it, each in turn (seen by their
-// flags, DbConnection::AnotherWaits), and the next block begins at once when none waits.  False,
-// with the reason, when a block cannot begin, write or commit: that block is undone, the blocks
-// before it stay.  `committed`, when given, is called after each block has committed, before its
-// lines are handed on.
+// flags, DbConnection::AnotherWaits), and the next block begins at once when none waits, unless
+// the lock is due to stay free for a plain writer's look (PzJcCheckEnv::PlainWriterDue; then also
+// before the first block).  False, with the reason, when a block cannot begin, write or commit:
+// that block is undone, the blocks before it stay.  `committed`, when given, is called after each
+// block has committed, before its lines are handed on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,

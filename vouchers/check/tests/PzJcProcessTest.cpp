@@ -4,12 +4,14 @@
 // runs loses none of them and keeps each check's repairs whole, and a copy's save at any of the
 // window's turns during a check, between the pieces of its reads, or before its writes gets
 // through without waiting out its busy timeout; a save that waits for the lock while a block of
-// repairs is written gets in before the next block.
+// repairs is written gets in before the next block, and so does a plain SQLite writer's (a program
+// that is no copy of this one, waiting SQLite's own way).
 
 #include <algorithm>
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "core/db/DbConnection.h"
 #include "tests/support/MonthSumsCheck.h"
@@ -582,4 +584,86 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveWaitingDuringABlockGetsInBeforeTheNextBl
     EXPECT_TRUE(told.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
     EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("%1 vouchers").arg(61 + asked)});
     EXPECT_EQ(SharedNumbers(), QStringList());
+}
+
+// A program that is no copy of this one (the sqlite3 tool with .timeout 10000, python's sqlite3
+// module with timeout=10) saves three vouchers into 2023, one after another, while the gap closing
+// writes March a voucher a block, each block holding the write lock for a second (as a busy month's
+// block does), or for 300 ms (the second of holding made up of several blocks), while the writer
+// runs.  Its wait is SQLite's own: it looks at the lock at growing intervals, every 100 ms once it
+// has waited a while, and raises no flag; yet every save gets in before its busy timeout passes,
+// and the gap closing goes on after it.
+TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
+    constexpr int kSaves = 3;
+    QByteArray saves;
+    for (int k = 0; k < kSaves; ++k) {
+        saves += QStringLiteral(
+                     "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                     "fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, %1, 1, 0, '外部', '1001', 0, "
+                     "0, 12.5, 0, 0), (2023, 6, 30, %1, 2, 0, '外部', '1001', 0, 0, 0, 12.5, 0);\n")
+                     .arg(300001 + k)
+                     .toUtf8();
+    }
+    struct Case {
+        const char* name;
+        const char* program;
+        QStringList arguments;  // the set's database follows
+        QByteArray first;       // its standard input before the saves, one statement a line
+        int holdMs;             // how long each block holds the lock while the writer runs
+    };
+    // Each line a save, committed alone; a failure ends it with an exit code other than 0.
+    const QString python = QStringLiteral(
+        "import sqlite3, sys\n"
+        "con = sqlite3.connect(sys.argv[1], timeout=10)\n"
+        "for line in sys.stdin:\n"
+        "    con.execute(line)\n"
+        "    con.commit()\n");
+    const QStringList tool{QStringLiteral("-bail")};
+    const QByteArray toolFirst = QByteArrayLiteral(".timeout 10000\n");
+    for (const Case& c :
+         {Case{"the sqlite3 tool", "sqlite3", tool, toolFirst, 1000},
+          Case{"python's sqlite3 module", "python3", {QStringLiteral("-c"), python}, {}, 1000},
+          Case{"the sqlite3 tool, blocks of 300 ms", "sqlite3", tool, toolFirst, 300}}) {
+        SCOPED_TRACE(c.name);
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
+        ASSERT_FALSE(program.isEmpty())
+            << c.program << " is not installed (scripts/install-deps.sh)";
+        RemakeSet();
+        CopiesOfMarchsFirst(200);
+        DbDetail::DropIdle();
+        QProcess writer;
+        bool started = false;
+        // Started inside the first block, so that its first save meets the write lock held.
+        beforeCommit = [&](const QString& check) {
+            if (check != QLatin1String("ClosePzhGaps")) {
+                return;
+            }
+            if (!started) {
+                started = true;
+                writer.start(program, c.arguments + QStringList{Db()});
+                ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
+                writer.write(c.first + saves);
+                writer.closeWriteChannel();
+            }
+            // The block holds the lock that long, or until the writer has ended.
+            if (writer.state() != QProcess::NotRunning) {
+                writer.waitForFinished(c.holdMs);
+            }
+        };
+        pieceTime = std::chrono::milliseconds(0);
+        const QStringList told = Lines(ClosePzhGaps);
+        beforeCommit = nullptr;
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(writer.state() == QProcess::NotRunning ||
+                    writer.waitForFinished(TestSupport::kHangMs));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+        EXPECT_EQ(
+            Column(QStringLiteral("SELECT count(DISTINCT pzh) || ' ' || count(*) FROM pzGL WHERE "
+                                  "zy = '外部'")),
+            QStringList{QStringLiteral("%1 %2").arg(kSaves).arg(kSaves * 2)});
+        EXPECT_TRUE(told.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
+        EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("201 vouchers")});
+        EXPECT_EQ(SharedNumbers(), QStringList());
+    }
 }
