@@ -546,11 +546,7 @@ private:
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(row + 1);
         cell.col = static_cast<std::uint16_t>(col + 1);
-        const int kind = DateKind(xf);
-        cell.kind = kind == 1   ? StoredKind::Date
-                    : kind == 2 ? StoredKind::DateTime
-                    : kind == 3 ? StoredKind::Time
-                                : StoredKind::Number;
+        cell.kind = NumberKind(DateKind(xf));
         cell.number = value;
         return Keep(sheet, cell);
     }

@@ -673,10 +673,7 @@ private:
                 const int kind = style_ < static_cast<int>(dateStyles_.size())
                                      ? dateStyles_[static_cast<size_t>(style_)]
                                      : 0;
-                cell.kind = kind == 1   ? StoredKind::Date
-                            : kind == 2 ? StoredKind::DateTime
-                            : kind == 3 ? StoredKind::Time
-                                        : StoredKind::Number;
+                cell.kind = NumberKind(kind);
                 cell.number = value.number;
                 break;
             }

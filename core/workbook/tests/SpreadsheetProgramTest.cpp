@@ -16,6 +16,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/text/GbkText.h"
+#include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
@@ -343,7 +344,8 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
 }
 
 // A one-sheet .xlsx with each serial in row i: under "yyyy-mm-dd" in column A,
-// "yyyy-mm-dd hh:mm:ss" in B and "hh:mm:ss" in C, in the calendar of 1900 or of 1904.
+// "yyyy-mm-dd hh:mm:ss" in B, "hh:mm:ss" in C and the time elapsed "[hh]:mm:ss" in D, in the
+// calendar of 1900 or of 1904.
 QString WriteDateSerials(const QString& path, const std::vector<double>& serials, bool date1904) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -353,7 +355,7 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
         const QByteArray v = QByteArray::number(serials[i], 'g', 17);
         rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"1\"><v>" + v + "</v></c><c r=\"B" +
                 r + "\" s=\"2\"><v>" + v + "</v></c><c r=\"C" + r + "\" s=\"3\"><v>" + v +
-                "</v></c></row>";
+                "</v></c><c r=\"D" + r + "\" s=\"4\"><v>" + v + "</v></c></row>";
     }
     std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
     for (auto& [name, content] : parts) {
@@ -371,16 +373,17 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
     parts.emplace_back(
         QStringLiteral("xl/styles.xml"),
         "<styleSheet xmlns=\"" + main +
-            "\"><numFmts count=\"3\">"
+            "\"><numFmts count=\"4\">"
             "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
             "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
-            "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
+            "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/>"
+            "<numFmt numFmtId=\"167\" formatCode=\"[hh]:mm:ss\"/></numFmts>"
             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
             "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
             "<borders count=\"1\"><border/></borders>"
             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
             "borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+            "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
             "xfId=\"0\"/>"
             "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
             "applyNumberFormat=\"1\"/>"
@@ -388,10 +391,12 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
             "applyNumberFormat=\"1\"/>"
             "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
             "applyNumberFormat=\"1\"/>"
+            "<xf numFmtId=\"167\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/>"
             "</cellXfs></styleSheet>");
     parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
                        "<worksheet xmlns=\"" + main +
-                           "\"><cols><col min=\"1\" max=\"3\" width=\"30\" "
+                           "\"><cols><col min=\"1\" max=\"4\" width=\"30\" "
                            "customWidth=\"1\"/></cols><sheetData>" +
                            rows + "</sheetData></worksheet>");
     EXPECT_TRUE(TestSupport::WritePackage(path, parts));
@@ -399,9 +404,19 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
 }
 
 TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
-    // the serials of a date, a date and time and a time of day as LibreOffice shows them, read
-    // from the .xlsx through both readers and from the .xls LibreOffice saves of it
+    // the serials of a date, a date and time, a time of day and a time elapsed as LibreOffice
+    // shows them, read from the .xlsx through both readers and from the .xls LibreOffice saves
+    // of it
     const std::vector<double> serials{0,
+                                      1.5,
+                                      -1.5,
+                                      -0.25,
+                                      2.999994,
+                                      0.5 / 86400,
+                                      -0.0000001,
+                                      45300.75,
+                                      49710.2696226852,
+                                      49710.269625,
                                       1,
                                       59,
                                       60,
@@ -443,10 +458,15 @@ TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
         XlsxFile file;
         ASSERT_TRUE(file.Open(xlsx, &error)) << error.toStdString();
         for (int row = 1; row <= static_cast<int>(serials.size()); ++row) {
-            for (int col = 1; col <= 3; ++col) {
-                const QString expected = At(shown, row, col);
+            for (int col = 1; col <= 4; ++col) {
+                QString expected = At(shown, row, col);
                 if (expected.startsWith(QStringLiteral("1000"))) {
                     continue;  // beyond the year 9999 the readers give the number
+                }
+                if (expected == QStringLiteral("#FMT")) {
+                    // a time elapsed of 2^32 seconds or more, which LibreOffice shows as no time:
+                    // the number
+                    expected = FormatGeneralNumber(serials[row - 1]);
                 }
                 const auto where = [&]() {
                     return QStringLiteral("%1 %2 column %3")

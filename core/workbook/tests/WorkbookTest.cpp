@@ -156,7 +156,13 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
         {-1, "YYYY\\-MM\\-DD", 1},
         {-1, "yyyy\"年\"m\"月\"d\"日\"", 1},
         {-1, "yyyy-mm-dd hh:mm:ss", 2},
-        {-1, "[h]:mm", 3},
+        {-1, "[h]:mm", 4},
+        {-1, "[mm]:ss", 4},
+        {-1, "[h]:mm:ss", 4},
+        {-1, "[s]", 4},
+        {46, "", 4},
+        {45, "", 3},
+        {-1, "mm:ss", 3},
         {-1, "hh:mm:ss", 3},
         {-1, "#,##0.00", 0},
         {-1, "\"d\"0.00", 0},
@@ -237,6 +243,44 @@ TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
     EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
     EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
     EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
+}
+
+// A time elapsed ("[h]:mm", "[mm]:ss", "[h]:mm:ss") reads as LibreOffice shows it under
+// "[hh]:mm:ss": its hours past a day and its sign kept, rounded to the second (a time of day
+// would lose both: 1.5 read "12:00:00"); from 2^32 seconds on, where LibreOffice shows "#FMT",
+// the number.
+TEST(CellNumberTest, TimesElapsedReadAsLibreOfficeShowsThem) {
+    const struct {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {1.5, "36:00:00"},
+        {-1.5, "-36:00:00"},
+        {0.25, "06:00:00"},
+        {-0.25, "-06:00:00"},
+        {-36.25, "-870:00:00"},
+        {0, "00:00:00"},
+        {0.99999999, "24:00:00"},
+        {0.999994212962963, "24:00:00"},  // 86,399.5 seconds
+        {0.999994212, "23:59:59"},
+        {2.999994, "71:59:59"},
+        {45300.75, "1087218:00:00"},
+        {41666.7, "1000000:48:00"},
+        {0.5 / 86400, "00:00:01"},
+        {5.787037037037E-06, "00:00:00"},
+        {-0.00000578704, "-00:00:01"},
+        {-0.0000001, "00:00:00"},
+        {1e-300, "00:00:00"},
+        {49710.2696226852, "1193046:28:15"},
+        {49710.269625, "49710.269625"},
+        {-49710.2703, "-49710.2703"},
+        {1e300, "1E+300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateSerialText(c.serial, 4, false), QString::fromLatin1(c.text)) << c.serial;
+        EXPECT_EQ(DateSerialText(c.serial, 4, true), QString::fromLatin1(c.text)) << c.serial;
+    }
+    EXPECT_EQ(DateSerialText(std::nan(""), 4, false), FormatGeneralNumber(std::nan("")));
 }
 
 // ---- the import readers' store
