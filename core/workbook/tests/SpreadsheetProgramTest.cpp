@@ -27,6 +27,7 @@
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 #include "tests/support/WorkbookPrinters.h"
+#include "tests/support/XlsFixtures.h"
 
 namespace {
 
@@ -670,6 +671,61 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
         EXPECT_TRUE(book.Open(files.at(static_cast<qsizetype>(i)), &error)) << c.name;
         EXPECT_EQ(book.CellText(0, c.row, c.col), QString()) << c.name;
         EXPECT_FALSE(book.LastError().isEmpty()) << c.name;
+    }
+}
+
+// Legacy .xls files read as LibreOffice opens them: the file's own workbook, not one embedded
+// in it and listed before it, and the texts of BIFF5 workbooks in the code page each names.
+TEST_F(SpreadsheetProgramTest, LegacyFilesReadAsLibreOfficeOpensThem) {
+    using namespace TestSupport;
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    QStringList files;
+    files << dir_.WriteFile(
+        QStringLiteral("in/embedded.xls"),
+        CompoundFileOf(
+            {{QStringLiteral("MBD0001"), {}, true},
+             {QStringLiteral("Workbook"),
+              Biff8Workbook(Biff8Globals(), {{QStringLiteral("Embedded"),
+                                              BiffDimension(1, 1) + BiffNumber(0, 0, 15, 999)}}),
+              false, 0},
+             {QStringLiteral("Workbook"),
+              Biff8Workbook(Biff8Globals(), {{QStringLiteral("Own"),
+                                              BiffDimension(1, 1) + BiffNumber(0, 0, 15, 1)}})}}));
+    const struct {
+        int codePage;
+        QByteArray text;
+    } texts[] = {
+        {1251, QByteArray::fromHex("d1f7b8f2")},
+        {950, QByteArray::fromHex("b77cad70aceca5d8")},
+        {932, QByteArray::fromHex("8aa892e889c896da")},
+        {1252, QByteArray::fromHex("80209371756f7465649420917892209720636166e9")},
+        {0, QByteArray::fromHex("80e9")},
+        {936, QByteArray::fromHex("bfc6c4bf")},
+        {949, QByteArray::fromHex("b0e8c1a4")},
+        {10000, QByteArray::fromHex("41e9")},
+        {32769, QByteArray::fromHex("80e9")},
+    };
+    for (const auto& t : texts) {
+        files << dir_.WriteFile(
+            QStringLiteral("in/cp%1.xls").arg(t.codePage),
+            CompoundFileOf(
+                {{QStringLiteral("Book"), Biff5Workbook(t.codePage, {},
+                                                        {{"S", Biff5Label(0, 0, 15, t.text) +
+                                                                   BiffNumber(0, 1, 15, 7)}})}}));
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        ASSERT_FALSE(shown.empty()) << name.toStdString();
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(file, &error);
+        ASSERT_NE(reader, nullptr) << name.toStdString() << ": " << error.toStdString();
+        for (int col = 1; col <= 2; ++col) {
+            EXPECT_EQ(reader->CellText(0, 1, col), At(shown, 1, col))
+                << name.toStdString() << " column " << col;
+        }
     }
 }
 
