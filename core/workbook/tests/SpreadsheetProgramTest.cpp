@@ -557,6 +557,18 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
                    "r=\"2\"><c t=\"d\" s=\"1\"><v>2024-01-09</v></c><c t=\"d\" s=\"1\"><v>"
                    "2024-01-09T23:59:59Z</v></c><c t=\"d\" s=\"1\"><v>2024-01-09T24:00:00</v></c>"
                    "<c t=\"d\" s=\"1\"><v> 1899-12-31 </v></c></row>"),
+        // attributes as XML gives them, and only a cell's or row's own; line ends as XML
+        // gives them
+        WriteSheet(in + QStringLiteral("attributes.xlsx"),
+                   "<row r=\"1\"><c r=\"A1\" t=\"&#115;\"><v>1</v></c><c r=\"B1\" "
+                   "s=\"&#49;\"><v>45300</v></c><c q:t=\"s\" r=\"C1\" xmlns:q=\"urn:other\">"
+                   "<v>1</v></c><c q:r=\"F1\" r=\"D1\" xmlns:q=\"urn:other\"><v>5</v></c><c "
+                   "x:r=\"H1\" x:t=\"s\" x:s=\"1\" xmlns:x=\"http://schemas.openxmlformats.org/"
+                   "spreadsheetml/2006/main\"><v>45300</v></c></row><row q:r=\"5\" "
+                   "xmlns:q=\"urn:other\"><c r=\"&#x41;2\"><v>7</v></c><c><v>8</v></c></row>"
+                   "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c><c "
+                   "r=\"B3\" t=\"inlineStr\"><is><t><![CDATA[d\r\ne]]></t></is></c><c r=\"C3\" "
+                   "t=\"str\"><v>f\r\ng</v></c></row>"),
         WriteSheet(in + QStringLiteral("utf16.xlsx"), {},
                    {{sheetPart, EncodedAs(sheetOfStrings, "UTF-16")}}),
         WriteSheet(in + QStringLiteral("utf16be.xlsx"), {},
@@ -612,7 +624,9 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
 // What our readers refuse of a sheet, LibreOffice misreads without a word: a boolean "true" as
 // FALSE, "nan" and "0x10" as 0, "1,5" as 1 and "1e400" as an overflow; cells referenced with "$"
 // or outside any row left out; a row numbered "1e1" read as row 1; GBK bytes that are no GBK
-// and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings.
+// and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings, and so
+// do GBK bytes in a part read as UTF-8 (declared so, or declaring nothing; our readers read "��Ŀ"
+// for 科目 before they refused them).
 TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
     const QByteArray strings =
@@ -621,6 +635,11 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     QByteArray notGbk = EncodedAs(strings, "GBK");
     notGbk.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\xFF\x80", 2));
     const QByteArray marked = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + strings;
+    // GBK bytes in a part that declares UTF-8, and in one that declares nothing (UTF-8 then)
+    QByteArray gbkAsUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + strings;
+    gbkAsUtf8.replace(QByteArray("摘要"), Gbk::Encode(QStringLiteral("科目")));
+    QByteArray gbkUndeclared = strings;
+    gbkUndeclared.replace(QByteArray("摘要"), Gbk::Encode(QStringLiteral("科目")));
     const QByteArray twoStrings =
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
     const QString in = dir_.MakeDir(QStringLiteral("in"));
@@ -651,6 +670,8 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
          "11"},
         {"not-gbk", twoStrings, {{stringsPart, notGbk}}, 1, 2, ""},
         {"marked-gb2312", twoStrings, {{stringsPart, marked}}, 1, 1, ""},
+        {"gbk-as-utf8", twoStrings, {{stringsPart, gbkAsUtf8}}, 1, 2, ""},
+        {"gbk-undeclared", twoStrings, {{stringsPart, gbkUndeclared}}, 1, 2, ""},
     };
     QStringList files;
     for (const auto& c : cases) {

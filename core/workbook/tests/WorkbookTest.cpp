@@ -2156,6 +2156,119 @@ TEST_F(DamagedWorkbookTest, TwoEntriesOfOneNameAreRefusedByBothReadersNamingTheP
     }
 }
 
+// A relationship given twice is refused by both readers as damage, naming the relationships
+// part: of two workbooks, two shared-string tables or two styles parts each reader took the last
+// where LibreOffice takes the first (another workbook, other texts and dates), and of one Id
+// given to two parts the last (another sheet).
+TEST_F(DamagedWorkbookTest, ARelationshipGivenTwiceIsRefusedByBothReadersNamingItsPart) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray relsHead =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const auto relation = [&rel](const char* id, const char* type,
+                                 const char* target) -> QByteArray {
+        return "<Relationship Id=\"" + QByteArray(id) + "\" Type=\"" + rel + "/" + type +
+               "\" Target=\"" + target + "\"/>";
+    };
+    const QByteArray sheet = relation("rId1", "worksheet", "worksheets/sheet1.xml");
+    const QByteArray sheet2 = relation("rId2", "worksheet", "worksheets/sheet2.xml");
+    const QByteArray strings = relation("rId3", "sharedStrings", "sharedStrings.xml");
+    const QByteArray styles = relation("rId4", "styles", "styles.xml");
+    const QByteArray book = relation("rId1", "officeDocument", "xl/workbook.xml");
+    const QString rootRels = QStringLiteral("_rels/.rels");
+    const QString bookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const struct {
+        const char* label;
+        QByteArray rootRels;  // what the package's relationships list
+        QByteArray bookRels;  // what the workbook's relationships list
+        QString part;         // the part refused, empty when the workbook reads
+        const char* why;      // after "工作簿已损坏：部件“<part>”"
+    } cases[] = {
+        {"two workbooks", book + relation("rId2", "officeDocument", "xl/book2.xml"),
+         sheet + strings + styles, rootRels, "指向不止一个工作簿部件"},
+        {"one Id of the package's given twice",
+         book + relation("rId1", "custom-properties", "docProps/custom.xml"),
+         sheet + strings + styles, rootRels, "中的关系编号“rId1”出现了不止一次"},
+        {"one Id given to two sheets", book,
+         sheet + relation("rId1", "worksheet", "worksheets/sheet2.xml") + strings + styles,
+         bookRels, "中的关系编号“rId1”出现了不止一次"},
+        {"one Id given to a sheet and to something outside", book,
+         sheet + "<Relationship Id=\"rId1\" Type=\"" + rel +
+             "/hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>" + strings +
+             styles,
+         bookRels, "中的关系编号“rId1”出现了不止一次"},
+        {"two shared-string tables", book,
+         sheet + strings + relation("rId5", "sharedStrings", "strings2.xml") + styles, bookRels,
+         "指向不止一个共享字符串部件"},
+        {"two styles parts", book,
+         sheet + strings + styles + relation("rId5", "styles", "styles2.xml"), bookRels,
+         "指向不止一个样式部件"},
+        {"each once", book, sheet + sheet2 + strings + styles, {}, ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir_.Path(QStringLiteral("twice%1.xlsx").arg(&c - cases));
+        ASSERT_TRUE(TestSupport::WritePackage(
+            path,
+            {
+                {QStringLiteral("[Content_Types].xml"),
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                {rootRels, relsHead + c.rootRels + "</Relationships>"},
+                {QStringLiteral("xl/workbook.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                     "</workbook>"},
+                {QStringLiteral("xl/book2.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\"><sheets><sheet name=\"Other\" sheetId=\"1\" r:id=\"rId2\"/></sheets>"
+                     "</workbook>"},
+                {bookRels, relsHead + c.bookRels + "</Relationships>"},
+                {QStringLiteral("xl/_rels/book2.xml.rels"),
+                 relsHead + sheet2 + strings + styles + "</Relationships>"},
+                {QStringLiteral("xl/worksheets/sheet1.xml"),
+                 "<worksheet xmlns=\"" + main +
+                     "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                     "s=\"1\"><v>45300</v></c></row></sheetData></worksheet>"},
+                {QStringLiteral("xl/worksheets/sheet2.xml"),
+                 "<worksheet xmlns=\"" + main +
+                     "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"
+                     "</worksheet>"},
+                {QStringLiteral("xl/sharedStrings.xml"),
+                 "<sst xmlns=\"" + main + "\"><si><t>第一</t></si></sst>"},
+                {QStringLiteral("xl/strings2.xml"),
+                 "<sst xmlns=\"" + main + "\"><si><t>第二</t></si></sst>"},
+                {QStringLiteral("xl/styles.xml"), TestSupport::DateStylesPart()},
+                {QStringLiteral("xl/styles2.xml"),
+                 "<styleSheet xmlns=\"" + main +
+                     "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"2\"/></cellXfs>"
+                     "</styleSheet>"},
+            }))
+            << c.label;
+        XlsxFile book;
+        QString error;
+        const bool opened = book.Open(path, &error);
+        QString importError;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &importError);
+        if (c.part.isEmpty()) {
+            ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+            ASSERT_NE(reader, nullptr) << c.label << ": " << importError.toStdString();
+            for (const auto& [a1, b1] :
+                 {std::pair(book.CellText(0, 1, 1), book.CellText(0, 1, 2)),
+                  std::pair(reader->CellText(0, 1, 1), reader->CellText(0, 1, 2))}) {
+                EXPECT_EQ(a1, QStringLiteral("第一")) << c.label;
+                EXPECT_EQ(b1, QStringLiteral("2024-01-09")) << c.label;
+            }
+            continue;
+        }
+        const QString refusal = QStringLiteral("“%1”：工作簿已损坏：部件“%2”").arg(path, c.part) +
+                                QString::fromUtf8(c.why);
+        EXPECT_FALSE(opened) << c.label;
+        EXPECT_EQ(error, refusal) << c.label;
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_EQ(importError, refusal) << c.label;
+    }
+}
+
 // A part holding a document type declaration is refused by both readers alike, naming it: its
 // entities would read as their literal text in one reader (a date format lost) and not at all in
 // the other.  A declaration inside an element is refused alike.
