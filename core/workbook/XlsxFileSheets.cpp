@@ -182,6 +182,13 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     const auto beyond = [&](const QString& ref) {
         return refuse(WorkbookError{{}, sheet->name, ref, BeyondSheet()}.Detail());
     };
+    // every value is read as it is indexed, so that a sheet that cannot be read whole is refused
+    // here, with its reason, rather than read with blanks where its cells could not be read: a
+    // value that is none, a text of the shared strings when they cannot be read or do not hold
+    // it, a number when the styles (which tell whether it shows a date) cannot be read
+    bool needsStrings = false;
+    bool needsStyles = false;
+    std::uint32_t mostShared = 0;
     int lastRow = 0;
     for (pugi::xml_node r = sheet->sheetData.first_child(); r; r = r.next_sibling()) {
         if (Is(r, "c")) {
@@ -228,12 +235,48 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
                 SetAttr(c, "r", CellRefText(rr, cc).toUtf8().constData());
             }
             lastCol = cc;
+            SheetValue value;
+            const QString refused = CellValue(c, Date1904(), &value);
+            if (!refused.isEmpty()) {
+                return refuse(
+                    WorkbookError{{}, sheet->name, CellRefText(rr, cc), refused}.Detail());
+            }
+            needsStyles = needsStyles || value.kind == SheetValue::Kind::Number;
+            if (value.kind == SheetValue::Kind::Shared) {
+                needsStrings = true;
+                mostShared = std::max(mostShared, value.shared);
+            }
             // the last value of a place counts: a cell without one leaves the place as it was
             pugi::xml_node& indexed = sheet->rows[rr].cells[cc];
-            if (!indexed || HasValue(c) || !HasValue(indexed)) {
+            if (!indexed || value.kind != SheetValue::Kind::None || !HasValue(indexed)) {
                 indexed = c;
             }
         }
+    }
+    if (needsStrings && !LoadSharedStrings()) {
+        return refuse(pkg_->stringsFailure);
+    }
+    if (needsStrings && mostShared >= pkg_->sharedStrings.size()) {
+        // the first cell, by place, whose text the table does not hold (a cell written over
+        // by another at its place is none)
+        for (const auto& [rowNumber, row] : sheet->rows) {
+            for (const auto& [col, cell] : row.cells) {
+                SheetValue value;
+                if (CellValue(cell, Date1904(), &value).isEmpty() &&
+                    value.kind == SheetValue::Kind::Shared &&
+                    value.shared >= pkg_->sharedStrings.size()) {
+                    return refuse(WorkbookError{
+                        {},
+                        sheet->name,
+                        CellRefText(rowNumber, col),
+                        QStringLiteral("引用的共享字符串“%1”不存在").arg(value.shared)}
+                                      .Detail());
+                }
+            }
+        }
+    }
+    if (needsStyles && !LoadStyles()) {
+        return refuse(pkg_->stylesFailure);
     }
     sheet->loaded = true;
     return sheet;

@@ -318,13 +318,18 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
                 EXPECT_EQ(book.LastError(), QStringLiteral("工作表“S”无法读取：") + why) << c.label;
                 break;
             case Part::Strings:
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                // the sheet shows shared strings: it cannot be read whole
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + why)
                     << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 4), QString()) << c.label;
                 break;
             case Part::Styles:
-                EXPECT_EQ(book.CellText(0, 1, 3), QString()) << c.label;
+                // nor when it holds a number, whose look the styles tell
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + why) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 3), QString()) << c.label;
                 break;
         }
     }

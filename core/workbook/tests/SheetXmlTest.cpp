@@ -75,13 +75,14 @@ protected:
         EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + detail) << label;
         XlsxFile book;
         ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
-        if (cell) {
-            ASSERT_TRUE(book.ReadSheet(0)) << label << ": " << book.LastError().toStdString();
-            EXPECT_EQ(book.CellText(0, cell->row, cell->col), QString()) << label;
-        } else {
-            EXPECT_FALSE(book.ReadSheet(0)) << label;
-        }
+        // a sheet that cannot be read whole is refused, not read with a blank where its cell
+        // could not be read
+        EXPECT_FALSE(book.ReadSheet(0)) << label;
         EXPECT_EQ(book.LastError(), detail) << label;
+        if (cell) {
+            EXPECT_EQ(book.CellText(0, cell->row, cell->col), QString()) << label;
+            EXPECT_EQ(book.LastError(), detail) << label;
+        }
     }
 
     ScratchDir dir_;

@@ -1946,7 +1946,10 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
         } else if (c.part == stringsPart) {
             EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + damage) << c.label;
             ASSERT_TRUE(opened) << c.label << ' ' << fileError.toStdString();
-            EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("5")) << c.label;
+            // the sheet shows a shared string: it cannot be read whole, and none of its cells
+            // reads
+            EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+            EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
             EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
             EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + damage) << c.label;
         } else {
@@ -2073,6 +2076,8 @@ TEST_F(DamagedWorkbookTest, ACellPointingToAMissingSharedStringIsRefused) {
         std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
         XlsxFile book;
         ASSERT_TRUE(book.Open(path, &error)) << c.label;
+        // a sheet that cannot be read whole is refused as it is read
+        EXPECT_EQ(book.ReadSheet(0), *c.message == 0) << c.label;
         const QString patchText = book.CellText(0, 2, 2);
         if (*c.message == 0) {
             ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
@@ -2350,14 +2355,17 @@ TEST_F(DamagedWorkbookTest, ADocumentTypeDeclarationIsRefusedByBothReaders) {
                 break;
             case Where::Strings:
                 ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
-                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
+                // the sheet, which shows a shared string, cannot be read whole
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + refusal)
                     << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
                 break;
             case Where::Styles:
                 ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + refusal) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
                 break;
         }
         QString importError;
