@@ -242,6 +242,14 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
     overlong.replace(QStringLiteral("摘").toUtf8(), QByteArray("\xC0\xAF"));
     QByteArray halfPair = Encoded(sheet, "UTF-8", Bytes::Utf8);
     halfPair.replace(QStringLiteral("摘").toUtf8(), QByteArray("\xED\xA0\x80"));
+    // GBK bytes far into a part, read past its first pieces
+    const QByteArray farInto =
+        QString(strings)
+            .replace(QStringLiteral("<si>"),
+                     QStringLiteral("<si><t>x</t></si>").repeated(20000) + QStringLiteral("<si>"),
+                     Qt::CaseSensitive)
+            .toUtf8()
+            .replace(QStringLiteral("Café").toUtf8(), Gbk::Encode(QStringLiteral("科目")));
     const QString undeclared = QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却不是 UTF-8");
     const struct {
         const char* label;
@@ -295,6 +303,7 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
         {"Latin-1 bytes after a UTF-8 byte order mark", Part::Strings,
          Encoded(strings, nullptr, Bytes::Latin1, kUtf8Mark), undeclared},
         {"a UTF-8 character cut at the end", Part::Strings, cut, undeclared},
+        {"GBK bytes past the first 300 KB", Part::Strings, farInto, undeclared},
         {"a shorter form written long", Part::Sheet, overlong,
          notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
         {"half a UTF-16 pair in UTF-8", Part::Sheet, halfPair,

@@ -404,6 +404,11 @@ TEST_F(SheetXmlTest, ASheetIsThePartItsRelationshipOfTheRelationshipsNamespaceNa
              "\" xmlns:q=\"urn:other\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\" "
              "q:id=\"rId2\"/></sheets></workbook>",
          "1"},
+        {"an id of another namespace before it",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\" xmlns:q=\"urn:other\"><sheets><sheet name=\"S\" sheetId=\"1\" q:id=\"rId2\" "
+             "r:id=\"rId1\"/></sheets></workbook>",
+         "1"},
         {"an id without a prefix before it",
          "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
              "\"><sheets><sheet name=\"S\" sheetId=\"1\" id=\"rId2\" r:id=\"rId1\"/></sheets>"
