@@ -87,14 +87,42 @@ QString ValueText(const pugi::xml_node& cell, const char* type) {
                                                : Text(Child(cell, "v"));
 }
 
-// What a cell's value is (SheetXml.h), and why it is refused when it is.
+// The whole text of an element as its UTF-8 (Text), without a copy when it is one piece, as a
+// value has as a rule; `*more` holds it when it is more.
+std::string_view Utf8Text(const pugi::xml_node& n, std::string* more) {
+    const char* first = n.value();  // the piece a sheet's tree keeps in the element
+    bool joined = false;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) {
+            continue;
+        }
+        if (*first == 0 && !joined) {
+            first = c.value();
+        } else {
+            if (!joined) {
+                more->assign(first);
+                joined = true;
+            }
+            more->append(c.value());
+        }
+    }
+    return joined ? std::string_view(*more) : std::string_view(first);
+}
+
+// What a cell's value is (SheetXml.h), and why it is refused when it is.  Every cell of a sheet
+// is read so as the sheet is indexed: a value but an inline string's is read as the tree holds
+// it, without a text made of it.
 QString CellValue(const pugi::xml_node& cell, bool date1904, SheetValue* value) {
     const char* type = cell.attribute("t").value();
-    const bool written = Child(cell, std::strcmp(type, "inlineStr") == 0 ? "is" : "v");
-    const QByteArray text = ValueText(cell, type).toUtf8();
-    return ReadSheetValue(type, written,
-                          std::string_view(text.constData(), static_cast<size_t>(text.size())),
-                          date1904, value);
+    if (std::strcmp(type, "inlineStr") == 0) {
+        const QByteArray text = ValueText(cell, type).toUtf8();
+        return ReadSheetValue(type, Child(cell, "is"),
+                              std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                              date1904, value);
+    }
+    const pugi::xml_node v = Child(cell, "v");
+    std::string more;
+    return ReadSheetValue(type, v, v ? Utf8Text(v, &more) : std::string_view(), date1904, value);
 }
 
 // Whether a cell holds a value: one without leaves its place's value as it was.
