@@ -17,9 +17,11 @@
 //   hostile <folder>         writes workbooks that claim far more than their size: a valid sheet
 //                            of 600 MB unpacked (a million rows of 38 amounts) in a file of a
 //                            megabyte, six sheets of 94 MB, 17.5 million cells, 9.9 million
-//                            amounts (within the limits), and 300 sheets of 38,000 formulas with
+//                            amounts (within the limits), 300 sheets of 38,000 formulas with
 //                            their results (300 MB, for patch: every result dropped as it is
-//                            saved), for the modes above to read or refuse
+//                            saved), and a sheet of 100,000 cells of 1,000 empty attributes each
+//                            (500 MB in a file of 1.5 MB: every tag's attributes walked), for the
+//                            modes above to read or refuse
 // Run each mode in a process of its own: the peak is the process's.  A refusal is timed too.
 
 #include <sys/resource.h>
@@ -111,6 +113,13 @@ bool Hostile(const QString& folder) {
         formulas += "<c><f>A1*2</f><v>2</v></c>";
     }
     formulas += "</row>";
+    // cells of a thousand empty attributes, as a hostile file may give them: the reader walks
+    // a tag's attributes once however many it looks for
+    QByteArray attributes = "<row>";
+    for (int c = 0; c < 10; ++c) {
+        attributes += "<c" + QByteArray(" a=\"\"").repeated(1000) + "><v>1</v></c>";
+    }
+    attributes += "</row>";
     QByteArray styleOnly = "<row>";
     for (int c = 0; c < 16384; ++c) {
         styleOnly += "<c/>";
@@ -124,7 +133,7 @@ bool Hostile(const QString& folder) {
     } files[] = {
         {"sheet600m.xlsx", 1, amounts, 1040000},   {"six94m.xlsx", 6, amounts, 163000},
         {"cells17m.xlsx", 1, styleOnly, 1070},     {"amounts9m.xlsx", 1, amounts, 260000},
-        {"formulas300.xlsx", 300, formulas, 1000},
+        {"formulas300.xlsx", 300, formulas, 1000}, {"attributes100k.xlsx", 1, attributes, 10000},
     };
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

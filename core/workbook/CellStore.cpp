@@ -170,6 +170,8 @@ QString StoredSheet::CellText(int row, int col, const TextStore& shared, bool da
             return DateSerialText(it->number, 2, date1904);
         case StoredKind::Time:
             return DateSerialText(it->number, 3, date1904);
+        case StoredKind::Elapsed:
+            return DateSerialText(it->number, 4, date1904);
         case StoredKind::Shared:
             return shared.At(it->text);
         case StoredKind::Text:
@@ -191,7 +193,10 @@ int DateFormatKind(int id, std::string_view code) {
     if (id == 22) {
         return 2;
     }
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47)) {
+    if (id == 46) {
+        return 4;  // "[h]:mm:ss"
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || id == 45 || id == 47) {
         return 3;
     }
     const auto lower = [](char c) {
@@ -207,6 +212,7 @@ int DateFormatKind(int id, std::string_view code) {
     // continuation bytes)
     bool date = false;
     bool time = false;
+    bool elapsed = false;  // hours, minutes or seconds in brackets: counted past a day
     bool quoted = false;
     for (size_t i = 0; i < code.size(); ++i) {
         const char c = lower(code[i]);
@@ -225,6 +231,7 @@ int DateFormatKind(int id, std::string_view code) {
             if (lowerEquals(inner, "h") || lowerEquals(inner, "hh") || lowerEquals(inner, "m") ||
                 lowerEquals(inner, "mm") || lowerEquals(inner, "s") || lowerEquals(inner, "ss")) {
                 time = true;
+                elapsed = true;
             }
             if (close == std::string_view::npos) {
                 break;
@@ -240,7 +247,22 @@ int DateFormatKind(int id, std::string_view code) {
             time = true;
         }
     }
-    return date ? (time ? 2 : 1) : (time ? 3 : 0);
+    return date ? (time ? 2 : 1) : elapsed ? 4 : (time ? 3 : 0);
+}
+
+StoredKind NumberKind(int kind) {
+    switch (kind) {
+        case 1:
+            return StoredKind::Date;
+        case 2:
+            return StoredKind::DateTime;
+        case 3:
+            return StoredKind::Time;
+        case 4:
+            return StoredKind::Elapsed;
+        default:
+            return StoredKind::Number;
+    }
 }
 
 int DateFormatKind(int id, const QString& code) {
@@ -296,13 +318,33 @@ QString ClockText(long long seconds) {
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+// A time elapsed as LibreOffice shows it under "[hh]:mm:ss": the seconds rounded (half away
+// from zero, at the 15 digits the serial carries, so 0.5 / 86400 is a whole second), the hours
+// counted past a day, the sign kept unless it rounds to nothing; from 2^32 seconds on, which
+// LibreOffice shows as no time at all, the General number.
+QString ElapsedText(double serial) {
+    const double seconds = std::round(FifteenDigits(serial * kSecondsPerDay));
+    if (std::fabs(seconds) >= 4294967296.0) {
+        return FormatGeneralNumber(serial);
+    }
+    const auto whole = static_cast<long long>(std::fabs(seconds));
+    return (seconds < 0 ? QStringLiteral("-") : QString()) +
+           QStringLiteral("%1:%2:%3")
+               .arg(whole / 3600, 2, 10, QChar(u'0'))
+               .arg(whole / 60 % 60, 2, 10, QChar(u'0'))
+               .arg(whole % 60, 2, 10, QChar(u'0'));
+}
+
 }  // namespace
 
 QString DateSerialText(double serial, int kind, bool date1904) {
     // beyond a hundred million days no calendar date exists; the check also keeps the day
     // count within a long long
-    if (!std::isfinite(serial) || std::fabs(serial) > 1e8 || kind < 1 || kind > 3) {
+    if (!std::isfinite(serial) || std::fabs(serial) > 1e8 || kind < 1 || kind > 4) {
         return FormatGeneralNumber(serial);
+    }
+    if (kind == 4) {
+        return ElapsedText(serial);
     }
     if (kind == 3) {
         return ClockText(SecondsOfDay(serial));

@@ -53,6 +53,7 @@ enum class StoredKind : std::uint8_t {
     Date,
     DateTime,
     Time,
+    Elapsed,
     Shared,
     Text,
     True,
@@ -127,18 +128,25 @@ private:
 [[nodiscard]] bool TakeSheet(qsizetype nameChars, ImportBudget& budget);
 
 // A spreadsheet number format shows a date and/or a time of day: 0 neither, 1 a date, 2 a date
-// and a time, 3 a time alone.  Built-in formats by number (`id`), others by their code (as
-// UTF-8: only its ASCII characters decide).
+// and a time, 3 a time alone, 4 a time elapsed (hours, minutes or seconds counted past a day:
+// "[h]:mm", "[mm]:ss", "[h]:mm:ss").  Built-in formats by number (`id`), others by their code
+// (as UTF-8: only its ASCII characters decide).
 int DateFormatKind(int id, std::string_view code);
 int DateFormatKind(int id, const QString& code);
+// How a number is kept whose cell shows what DateFormatKind `kind` tells.
+StoredKind NumberKind(int kind);
 
 // A date serial number as LibreOffice shows it in a cell of that kind (see DateFormatKind),
 // in the calendar of 1900 (day 0 is 1899-12-30) or of 1904 (day 0 is 1904-01-01):
 //   1  "2024-01-05": the day, which turns only in the last half millisecond before midnight;
 //   2  "2024-01-05 14:30:00": the time of day cut to the second, the day turning when it
 //      rounds to midnight;
-//   3  "14:30:00": the time of day cut to the second, never midnight of the next day.
-// The General number when the date falls outside the years 1 to 9999 or `kind` shows no date.
+//   3  "14:30:00": the time of day cut to the second, never midnight of the next day;
+//   4  "36:00:00", "-06:30:00": the time elapsed, its hours past 24 and its sign kept, rounded
+//      to the second, as LibreOffice shows it under "[hh]:mm:ss" (whatever the elapsed format:
+//      as a time of day reads "14:30:00" whether its format shows the seconds or not).
+// The General number when the date falls outside the years 1 to 9999, the time elapsed reaches
+// 2^32 seconds (LibreOffice shows no time then) or `kind` shows no date.
 QString DateSerialText(double serial, int kind, bool date1904);
 
 }  // namespace Xlsx

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+// No sibling or child in the directory's tree.
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -104,27 +106,50 @@ bool CompoundFile::Open(const QByteArray& file, QString* why) {
 }
 
 bool CompoundFile::Stream(const QString& name, QByteArray* out, QString* why) const {
-    for (qsizetype e = 0; e + 128 <= directory_.size(); e += 128) {
+    // the root storage's own entries: the tree of siblings under the root entry (entry 0), each
+    // entry with its left and right sibling, walked whole before anything is read; a stream of
+    // that name inside another storage (a workbook embedded in this one) is none of the root's
+    const qsizetype entries = directory_.size() / 128;
+    std::vector<bool> seen(static_cast<size_t>(entries));
+    seen[0] = true;
+    std::vector<std::uint32_t> pending{U32(directory_, 0x4C)};
+    qsizetype found = -1;
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id == kNoEntry) {
+            continue;
+        }
+        if (static_cast<qsizetype>(id) >= entries || seen[id]) {
+            *why = QStringLiteral("复合文件的目录无效");
+            return false;
+        }
+        seen[id] = true;
+        const qsizetype e = static_cast<qsizetype>(id) * 128;
+        pending.push_back(U32(directory_, e + 0x48));
+        pending.push_back(U32(directory_, e + 0x44));
         const int type = static_cast<unsigned char>(directory_.at(e + 0x42));
         const int nameBytes = U16(directory_, e + 0x40);
-        if (type != 2 || nameBytes < 2 || nameBytes > 64) {
+        if (found >= 0 || type != 2 || nameBytes < 2 || nameBytes > 64) {
             continue;
         }
         QString entry;
         for (int i = 0; i + 1 < nameBytes / 2; ++i) {
             entry += QChar(static_cast<char16_t>(U16(directory_, e + 2 * i)));
         }
-        if (entry.compare(name, Qt::CaseInsensitive) != 0) {
-            continue;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            found = e;
         }
-        const std::uint32_t start = U32(directory_, e + 0x74);
-        const qint64 size = U32(directory_, e + 0x78);
-        if (size < static_cast<qint64>(miniCutoff_)) {
-            return MiniChain(start, size, out, why);
-        }
-        return Chain(start, size, out, why);
     }
-    return false;
+    if (found < 0) {
+        return false;
+    }
+    const std::uint32_t start = U32(directory_, found + 0x74);
+    const qint64 size = U32(directory_, found + 0x78);
+    if (size < static_cast<qint64>(miniCutoff_)) {
+        return MiniChain(start, size, out, why);
+    }
+    return Chain(start, size, out, why);
 }
 
 qsizetype CompoundFile::Offset(std::uint32_t sector) const {

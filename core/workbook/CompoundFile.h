@@ -39,8 +39,11 @@ public:
     // False, with the reason in `*why` when the file is a damaged compound file (left empty
     // when it is no compound file at all).
     bool Open(const QByteArray& file, QString* why);
-    // The stream of that name (case ignored) in any storage into `*out`.  False when there is
-    // none (`*why` empty) or it cannot be read whole (`*why` says why).
+    // The root storage's own stream of that name (case ignored) into `*out`, as LibreOffice
+    // opens it: one of that name in another storage (a workbook embedded in this one) is not
+    // it.  False when the root has none (`*why` empty), or when its directory's tree is damaged
+    // (an entry beyond the directory, or met twice) or the stream cannot be read whole (`*why`
+    // says why).
     bool Stream(const QString& name, QByteArray* out, QString* why) const;
 
 private:

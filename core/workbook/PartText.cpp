@@ -158,6 +158,12 @@ QString PartText::ChooseEncoding(std::string_view head) {
         return Unended(Name());
     }
     if (d.kind == Declaration::Kind::None || IsUtf8Name(d.name)) {
+        if (d.kind == Declaration::Kind::Named) {
+            declared_ = Latin(d.name);
+        }
+        if (!CheckUtf8(text.data(), text.size(), end_)) {
+            return NotUtf8();
+        }
         out_.assign(text);  // the byte order mark says UTF-8 alone
         return {};
     }
@@ -275,6 +281,63 @@ bool PartText::Decode(const char* data, std::size_t size, bool last) {
     return !last || odd_.empty();
 }
 
+bool PartText::CheckUtf8(const char* data, std::size_t size, bool last) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    while (i < size) {
+        if (utf8_.need == 0) {
+            // a run of ASCII, eight bytes at a time
+            while (i + 8 <= size) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, p + i, 8);
+                if (eight & 0x8080808080808080ULL) {
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= size) {
+                break;
+            }
+            const unsigned char c = p[i++];
+            if (c < 0x80) {
+                continue;
+            }
+            utf8_.low = 0x80;
+            utf8_.high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                utf8_.need = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                utf8_.need = 2;
+                // no shorter form of a character, no half of a UTF-16 pair
+                utf8_.low = c == 0xE0 ? 0xA0 : 0x80;
+                utf8_.high = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                utf8_.need = 3;
+                // no shorter form, nothing beyond U+10FFFF
+                utf8_.low = c == 0xF0 ? 0x90 : 0x80;
+                utf8_.high = c == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        const unsigned char c = p[i++];
+        if (c < utf8_.low || c > utf8_.high) {
+            return false;
+        }
+        utf8_.low = 0x80;
+        utf8_.high = 0xBF;
+        --utf8_.need;
+    }
+    return !last || utf8_.need == 0;
+}
+
+QString PartText::NotUtf8() const {
+    return declared_.isEmpty()
+               ? QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却不是 UTF-8").arg(Name())
+               : NotOf(Name(), declared_);
+}
+
 std::int64_t PartText::Read(char* out, std::uint64_t n) {
     if (!ReadHead() || !why_.isEmpty()) {
         return -1;
@@ -316,6 +379,9 @@ std::int64_t PartText::Read(char* out, std::uint64_t n) {
         return Fail(part_.Why());
     }
     end_ = got == 0;
+    if (!CheckUtf8(out, static_cast<std::size_t>(got), end_)) {
+        return Fail(NotUtf8());
+    }
     return got;
 }
 

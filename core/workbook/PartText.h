@@ -4,8 +4,9 @@
 // mark or by its declaration's first bytes (as XML tells them apart); and the GB encodings
 // (GB2312, GBK and GB18030, by the declaration: some exporters write the shared strings so),
 // converted to UTF-8 with the declaration then naming UTF-8.  A part in any other encoding, or
-// whose bytes are not of the encoding it declares (or its byte order mark gives), is refused,
-// naming it: read as UTF-8 its texts would read wrong without a word.  Every reader of a part's
+// whose bytes are not of the encoding it declares (or its byte order mark gives, or UTF-8 when
+// it declares none), is refused, naming it: its texts would read wrong without a word (GBK
+// bytes in a part read as UTF-8 give "��Ŀ" for 科目).  Every reader of a part's
 // XML reads it through here: the scanner of the import reader (XmlStream), the trees of XlsxFile
 // and of the import reader's small parts (ParseEntry), and a save dropping cached results.
 // Internal to the workbook layer.
@@ -60,13 +61,27 @@ private:
     // The same for a head in UTF-16 (`text`, after its byte order mark when `marked`).
     QString ChooseUtf16(Encoding encoding, std::string_view text, bool marked);
 
+    // Where a check of UTF-8 stands between two pieces: the continuation bytes still to come
+    // of a character a piece ended inside, and the bounds of the next one.
+    struct Utf8State {
+        int need = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+    };
+    // Checks `size` bytes of UTF-8 at `data`, going on from where the last piece ended; `last`
+    // at the end of the part.  False when they are not UTF-8.
+    bool CheckUtf8(const char* data, std::size_t size, bool last);
+    // Why a part read as UTF-8 is refused: its bytes are not UTF-8.
+    QString NotUtf8() const;
+
     PartReader& part_;
     std::uint64_t size_;
     bool headRead_ = false;
     bool end_ = false;
     Encoding encoding_ = Encoding::Utf8;
     std::unique_ptr<Gbk::Decoder> gb_;
-    QString declared_;  // a GB encoding as the declaration names it
+    QString declared_;  // a GB encoding or UTF-8 as the declaration names it
+    Utf8State utf8_;
     QString why_;
     std::string out_;  // text read and not yet handed over
     std::size_t handed_ = 0;

@@ -99,18 +99,21 @@ std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString*
 
 // A legacy .xls workbook (BIFF8, as written from Excel 97 on, and BIFF5 of Excel 5.0 and 95),
 // read completely when opened; never written.  The compound file around the workbook stream
-// is walked with every sector number, chain and size checked, and every record of the stream
-// is checked against its length and read once at most: sheets that begin at one place share
-// what is read there, and a sheet beginning within the globals or within another sheet's
-// records is refused as damaged.  Values: numbers, texts (shared strings included), booleans,
-// and the result stored with a formula; a number that shows a date reads as "2024-01-05", as
-// XlsxReader gives it.  A cell holding only a style counts in the used range.
+// is walked with every sector number, chain and size checked; the stream read is the root
+// storage's own, never one of a workbook embedded in it.  Every record of the stream is checked
+// against its length and read once at most: sheets that begin at one place share what is read
+// there, and a sheet beginning within the globals or within another sheet's records is refused
+// as damaged.  Values: numbers, texts (shared strings included; a BIFF5 workbook's in the code
+// page it names), booleans, and the result stored with a formula; a number that shows a date
+// reads as "2024-01-05", as XlsxReader gives it.  A cell holding only a style counts in the used
+// range.
 class XlsFile final : public WorkbookReader {
 public:
     // False, with the reason in `*error`, when the file cannot be read, is not an .xls
     // workbook, is protected by a password, is damaged (a record, string or sector chain that
-    // runs past its data, a cell beyond the sheet) or is larger than the limits of
-    // WorkbookLimits.h.
+    // runs past its data, a directory whose tree loops, a cell beyond the sheet, a BIFF5 text
+    // whose bytes are not of the workbook's code page), names a code page no converter reads,
+    // or is larger than the limits of WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
     // The same from `file` (its name set, or opened already by OpenWorkbookFile): only the one
     // file opened is read, whatever later takes its name.

@@ -13,9 +13,9 @@
 #include <QByteArray>
 #include <QFile>
 
-#include "core/text/GbkText.h"
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/CodePageText.h"
 #include "core/workbook/CompoundFile.h"
 #include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
@@ -223,24 +223,26 @@ bool Biff8Text(Pieces& in, bool shortLength, QString* out) {
     return in.Chars(count, flags, out) && in.Skip(std::uint64_t{runs} * 4) && in.Skip(phonetic);
 }
 
-// A BIFF5 text: bytes in the workbook's code page.
-QString Biff5Chars(const QByteArray& bytes, int codePage) {
-    if (codePage == 936) {
-        return Gbk::Decode(bytes);
-    }
-    if (codePage == 65001) {
-        return QString::fromUtf8(bytes);
-    }
-    return QString::fromLatin1(bytes);
+// Why a workbook's code page is not read.
+QString CodePageNotRead(int codePage) {
+    return QStringLiteral("工作簿的文字编码（代码页 %1）无法读取").arg(codePage);
+}
+// Why a text is not read: its bytes are not of the workbook's code page.  `what` names the text
+// (a sheet's name), or is empty for a cell's, which the refusal names before it.
+QString NotOfCodePage(const QString& what, int codePage) {
+    return QStringLiteral("%1的文字不是工作簿所用代码页 %2 的编码").arg(what).arg(codePage);
 }
 
-// A BIFF5 text of `count` bytes at `at`; false when the record is shorter.
-bool Biff5Text(const QByteArray& data, qsizetype at, int count, int codePage, QString* out) {
+enum class Biff5Read { Read, TooShort, NotOfCodePage };
+
+// A BIFF5 text of `count` bytes at `at` of `data`, in the workbook's code page.
+Biff5Read Biff5Text(const QByteArray& data, qsizetype at, int count, CodePageText& codePage,
+                    QString* out) {
     if (at + count > data.size()) {
-        return false;
+        return Biff5Read::TooShort;
     }
-    *out = Biff5Chars(data.mid(at, count), codePage);
-    return true;
+    return codePage.Decode(QByteArrayView(data).sliced(at, count), out) ? Biff5Read::Read
+                                                                        : Biff5Read::NotOfCodePage;
 }
 
 // The number of an RK value: a 30-bit integer or the high 30 bits of a double, divided by 100
@@ -275,6 +277,7 @@ public:
     // `beyondPart` ("共享字符串", "样式") when it is one, else in the list of sheets
     bool beyondBudget = false;
     QString beyondPart;
+    QString refusal;  // why the workbook is not read, when it is neither damaged nor too large
 
     bool Read() {
         RecordReader in(stream_);
@@ -301,8 +304,11 @@ public:
                 case 0x002F:  // FILEPASS
                     protectedByPassword = true;
                     return false;
-                case 0x0042:  // CODEPAGE
-                    codePage_ = U16(r.data, 0);
+                case 0x0042:  // CODEPAGE: the code page of a BIFF5 workbook's texts
+                    if (!biff8_ && !codePage_.Choose(U16(r.data, 0))) {
+                        refusal = CodePageNotRead(U16(r.data, 0));
+                        return false;
+                    }
                     break;
                 case 0x0022:  // DATEMODE
                     date1904 = U16(r.data, 0) == 1;
@@ -326,10 +332,14 @@ public:
                     if (biff8_) {
                         Pieces p(r.data, more, 2);
                         ok = Biff8Text(p, false, &code);
-                    } else {
-                        ok = r.data.size() >= 3 &&
-                             Biff5Text(r.data, 3, static_cast<unsigned char>(r.data.at(2)),
-                                       codePage_, &code);
+                    } else if (r.data.size() >= 3) {
+                        const Biff5Read read = Biff5Text(
+                            r.data, 3, static_cast<unsigned char>(r.data.at(2)), codePage_, &code);
+                        if (read == Biff5Read::NotOfCodePage) {
+                            return Damage(
+                                NotOfCodePage(QStringLiteral("数字格式"), codePage_.CodePage()));
+                        }
+                        ok = read == Biff5Read::Read;
                     }
                     if (!ok) {
                         return Damage(QStringLiteral("数字格式记录已损坏"));
@@ -356,7 +366,12 @@ public:
                         Pieces p(r.data, {}, 6);
                         ok = Biff8Text(p, true, &name);
                     } else {
-                        ok = Biff5Text(r.data, 7, n, codePage_, &name);
+                        const Biff5Read read = Biff5Text(r.data, 7, n, codePage_, &name);
+                        if (read == Biff5Read::NotOfCodePage) {
+                            return Damage(
+                                NotOfCodePage(QStringLiteral("工作表名称"), codePage_.CodePage()));
+                        }
+                        ok = read == Biff5Read::Read;
                     }
                     if (!ok) {
                         return Damage(QStringLiteral("工作表名称已损坏"));
@@ -546,11 +561,7 @@ private:
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(row + 1);
         cell.col = static_cast<std::uint16_t>(col + 1);
-        const int kind = DateKind(xf);
-        cell.kind = kind == 1   ? StoredKind::Date
-                    : kind == 2 ? StoredKind::DateTime
-                    : kind == 3 ? StoredKind::Time
-                                : StoredKind::Number;
+        cell.kind = NumberKind(DateKind(xf));
         cell.number = value;
         return Keep(sheet, cell);
     }
@@ -729,13 +740,23 @@ private:
         if (biff8_) {
             Pieces p(r.data, {}, 6);
             ok = r.data.size() >= 9 && Biff8Text(p, false, &text);
-        } else {
-            ok = r.data.size() >= 8 && Biff5Text(r.data, 8, U16(r.data, 6), codePage_, &text);
+        } else if (r.data.size() >= 8) {
+            const Biff5Read read = Biff5Text(r.data, 8, U16(r.data, 6), codePage_, &text);
+            if (read == Biff5Read::NotOfCodePage) {
+                return NotOfCodePageAt(row, col);
+            }
+            ok = read == Biff5Read::Read;
         }
         if (!ok) {
             return Damage(QStringLiteral("文字单元格已损坏"));
         }
         return AddText(sheet, row, col, text);
+    }
+
+    // A cell whose text is not of the workbook's code page: damage, naming the cell.
+    bool NotOfCodePageAt(int row, int col) {
+        damagedCell = CellRefText(row + 1, col + 1);
+        return Damage(NotOfCodePage(QString(), codePage_.CodePage()));
     }
 
     // FORMULA: a number or boolean result is the cell's value; a text result follows in the
@@ -775,8 +796,12 @@ private:
         if (biff8_) {
             Pieces p(r.data, more, 0);
             ok = Biff8Text(p, false, &text);
-        } else {
-            ok = r.data.size() >= 2 && Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
+        } else if (r.data.size() >= 2) {
+            const Biff5Read read = Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
+            if (read == Biff5Read::NotOfCodePage) {
+                return NotOfCodePageAt(pending->row, pending->col);
+            }
+            ok = read == Biff5Read::Read;
         }
         if (!ok) {
             return Damage(QStringLiteral("公式的文字结果已损坏"));
@@ -790,7 +815,7 @@ private:
     std::vector<std::uint32_t>* storeOf_;
     TextStore* shared_;
     bool biff8_ = true;
-    int codePage_ = 1252;
+    CodePageText codePage_;  // of a BIFF5 workbook's texts
     ImportBudget budget_;
     std::vector<std::uint16_t> xfFormats_;  // the number format of each cell format
     // what each number format of the workbook shows (DateFormatKind), plus 1; 0 for a number
@@ -862,6 +887,9 @@ bool XlsFile::Open(QFile& file, WorkbookError* error) {
     if (!workbook.Read()) {
         if (workbook.protectedByPassword) {
             return failWith(QStringLiteral("工作簿设有密码，无法读取"));
+        }
+        if (!workbook.refusal.isEmpty()) {
+            return failWith(workbook.refusal);
         }
         if (workbook.tooLarge) {
             return failWith(QStringLiteral("工作簿过大：单元格超过 %1 个").arg(kMaxCells));

@@ -63,15 +63,18 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     }
     pugi::xml_document rootRels;
     auto failRead = [&]() { return fail(pkg->damage.isEmpty() ? notWorkbook : pkg->damage); };
-    if (!pkg->ParseXml(QStringLiteral("_rels/.rels"), &rootRels)) {
+    const QString rootRelsPart = QStringLiteral("_rels/.rels");
+    if (!pkg->ParseXml(rootRelsPart, &rootRels)) {
         return failRead();
     }
-    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r;
-         r = r.next_sibling()) {
-        const QString type = QString::fromUtf8(r.attribute("Type").value());
-        if (Is(r, "Relationship") && type.endsWith(QStringLiteral("/officeDocument"))) {
-            pkg->workbookPart =
-                ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
+    std::vector<Relationship> relationships;
+    QString damaged = ReadRelationships(rootRels, QString(), rootRelsPart, &relationships);
+    if (!damaged.isEmpty()) {
+        return fail(damaged);
+    }
+    for (const Relationship& r : relationships) {
+        if (r.Is("officeDocument")) {
+            pkg->workbookPart = r.target;
         }
     }
     if (pkg->workbookPart.isEmpty() || !pkg->ParseXml(pkg->workbookPart, &pkg->workbook) ||
@@ -79,21 +82,18 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         !pkg->ParseXml(QStringLiteral("[Content_Types].xml"), &pkg->contentTypes)) {
         return failRead();
     }
+    damaged = ReadRelationships(pkg->workbookRels, pkg->workbookPart, RelsPartOf(pkg->workbookPart),
+                                &relationships);
+    if (!damaged.isEmpty()) {
+        return fail(damaged);
+    }
     std::map<QString, QString> targets;  // rId -> part
-    for (pugi::xml_node r = Child(pkg->workbookRels, "Relationships").first_child(); r;
-         r = r.next_sibling()) {
-        if (!Is(r, "Relationship") ||
-            QString::fromUtf8(r.attribute("TargetMode").value()) == QStringLiteral("External")) {
-            continue;
-        }
-        const QString part =
-            ResolveTarget(pkg->workbookPart, QString::fromUtf8(r.attribute("Target").value()));
-        const QString type = QString::fromUtf8(r.attribute("Type").value());
-        targets[QString::fromUtf8(r.attribute("Id").value())] = part;
-        if (type.endsWith(QStringLiteral("/sharedStrings"))) {
-            pkg->stringsPart = part;
-        } else if (type.endsWith(QStringLiteral("/styles"))) {
-            pkg->stylesPart = part;
+    for (const Relationship& r : relationships) {
+        targets[r.id] = r.target;
+        if (r.Is("sharedStrings")) {
+            pkg->stringsPart = r.target;
+        } else if (r.Is("styles")) {
+            pkg->stylesPart = r.target;
         }
     }
     const pugi::xml_node book = Child(pkg->workbook, "workbook");
@@ -102,13 +102,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         if (!Is(s, "sheet")) {
             continue;
         }
-        QString rId;
-        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            const char* colon = std::strchr(a.name(), ':');
-            if (colon && std::strcmp(colon + 1, "id") == 0) {
-                rId = QString::fromUtf8(a.value());
-            }
-        }
+        const QString rId = RelationshipIdOf(s);
         const auto it = targets.find(rId);
         if (it == targets.end()) {
             continue;  // a chart sheet or a broken entry: not a worksheet we can read

@@ -54,22 +54,27 @@ public:
 
     // Reads the package; its sheets, shared strings and styles are read when first asked for.
     // False, with the reason in `*error`, when the file cannot be read (it is no file, or lists
-    // more entries than kMaxPackageEntries, counted before the file is read) or is not an .xlsx
-    // workbook (no workbook part or no sheet).  Shared strings or styles that cannot be read
-    // (damaged, or beyond what the workbook may take) are refused when first needed, with the
-    // reason in LastError, and so is every cell that needs them after: a text of the shared
-    // strings, or a number, whose look the styles tell.  What the workbook takes, the package and
-    // every part read, stays within kMaxXlsxFileMemory: a sheet that would take more is refused
-    // before its tree is built, and LastError says why, naming it.
+    // more entries than kMaxPackageEntries, counted before the file is read), is not an .xlsx
+    // workbook (no workbook part or no sheet) or its relationships are damaged (an Id given
+    // twice, two workbooks, two shared-string tables or two styles parts: ReadRelationships).
+    // Shared strings or styles that cannot be read (damaged, or beyond what the workbook may
+    // take) are refused when first needed, with the reason in LastError, and so is every sheet
+    // that needs them after (ReadSheet).  What the workbook takes, the package and every part
+    // read, stays within kMaxXlsxFileMemory: a sheet that would take more is refused before its
+    // tree is built, and LastError says why, naming it.
     [[nodiscard]] bool Open(const QString& path, QString* error);
     const QString& Path() const { return path_; }
 
     QStringList SheetNames() const;
-    // Reads the sheet when it has not been read yet.  False, with the reason in LastError, when
-    // it cannot be read: the workbook has no such sheet, its part is damaged, or it would take
-    // more than the workbook may (kMaxXlsxFileMemory).  A sheet refused once is not read again:
-    // every later call on it fails at once with the same reason, and the calls below read it
-    // as a sheet without cells.
+    // Reads the sheet when it has not been read yet, every cell's value with it.  False, with
+    // the reason in LastError, when it cannot be read whole: the workbook has no such sheet, its
+    // part is damaged, it would take more than the workbook may (kMaxXlsxFileMemory), a cell's
+    // value is none (SheetXml.h: a boolean "true", a number "1e999"), a cell shows a shared
+    // string the table does not hold or the shared strings cannot be read, or a number is there
+    // and the styles, which tell whether it shows a date, cannot be read.  A sheet refused once
+    // is not read again: every later call on it fails at once with the same reason, and the
+    // calls below read it as a sheet without cells.  Once it is read, CellText of it fails for no
+    // cell: a caller that checks ReadSheet never reads a blank for a cell it could not read.
     [[nodiscard]] bool ReadSheet(int sheet) const;
     // Index of the sheet of that name (case ignored), or -1.
     int SheetIndex(const QString& name) const;

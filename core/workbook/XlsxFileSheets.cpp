@@ -87,14 +87,42 @@ QString ValueText(const pugi::xml_node& cell, const char* type) {
                                                : Text(Child(cell, "v"));
 }
 
-// What a cell's value is (SheetXml.h), and why it is refused when it is.
+// The whole text of an element as its UTF-8 (Text), without a copy when it is one piece, as a
+// value has as a rule; `*more` holds it when it is more.
+std::string_view Utf8Text(const pugi::xml_node& n, std::string* more) {
+    const char* first = n.value();  // the piece a sheet's tree keeps in the element
+    bool joined = false;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) {
+            continue;
+        }
+        if (*first == 0 && !joined) {
+            first = c.value();
+        } else {
+            if (!joined) {
+                more->assign(first);
+                joined = true;
+            }
+            more->append(c.value());
+        }
+    }
+    return joined ? std::string_view(*more) : std::string_view(first);
+}
+
+// What a cell's value is (SheetXml.h), and why it is refused when it is.  Every cell of a sheet
+// is read so as the sheet is indexed: a value but an inline string's is read as the tree holds
+// it, without a text made of it.
 QString CellValue(const pugi::xml_node& cell, bool date1904, SheetValue* value) {
     const char* type = cell.attribute("t").value();
-    const bool written = Child(cell, std::strcmp(type, "inlineStr") == 0 ? "is" : "v");
-    const QByteArray text = ValueText(cell, type).toUtf8();
-    return ReadSheetValue(type, written,
-                          std::string_view(text.constData(), static_cast<size_t>(text.size())),
-                          date1904, value);
+    if (std::strcmp(type, "inlineStr") == 0) {
+        const QByteArray text = ValueText(cell, type).toUtf8();
+        return ReadSheetValue(type, Child(cell, "is"),
+                              std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                              date1904, value);
+    }
+    const pugi::xml_node v = Child(cell, "v");
+    std::string more;
+    return ReadSheetValue(type, v, v ? Utf8Text(v, &more) : std::string_view(), date1904, value);
 }
 
 // Whether a cell holds a value: one without leaves its place's value as it was.
@@ -182,6 +210,13 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     const auto beyond = [&](const QString& ref) {
         return refuse(WorkbookError{{}, sheet->name, ref, BeyondSheet()}.Detail());
     };
+    // every value is read as it is indexed, so that a sheet that cannot be read whole is refused
+    // here, with its reason, rather than read with blanks where its cells could not be read: a
+    // value that is none, a text of the shared strings when they cannot be read or do not hold
+    // it, a number when the styles (which tell whether it shows a date) cannot be read
+    bool needsStrings = false;
+    bool needsStyles = false;
+    std::uint32_t mostShared = 0;
     int lastRow = 0;
     for (pugi::xml_node r = sheet->sheetData.first_child(); r; r = r.next_sibling()) {
         if (Is(r, "c")) {
@@ -228,12 +263,48 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
                 SetAttr(c, "r", CellRefText(rr, cc).toUtf8().constData());
             }
             lastCol = cc;
+            SheetValue value;
+            const QString refused = CellValue(c, Date1904(), &value);
+            if (!refused.isEmpty()) {
+                return refuse(
+                    WorkbookError{{}, sheet->name, CellRefText(rr, cc), refused}.Detail());
+            }
+            needsStyles = needsStyles || value.kind == SheetValue::Kind::Number;
+            if (value.kind == SheetValue::Kind::Shared) {
+                needsStrings = true;
+                mostShared = std::max(mostShared, value.shared);
+            }
             // the last value of a place counts: a cell without one leaves the place as it was
             pugi::xml_node& indexed = sheet->rows[rr].cells[cc];
-            if (!indexed || HasValue(c) || !HasValue(indexed)) {
+            if (!indexed || value.kind != SheetValue::Kind::None || !HasValue(indexed)) {
                 indexed = c;
             }
         }
+    }
+    if (needsStrings && !LoadSharedStrings()) {
+        return refuse(pkg_->stringsFailure);
+    }
+    if (needsStrings && mostShared >= pkg_->sharedStrings.size()) {
+        // the first cell, by place, whose text the table does not hold (a cell written over
+        // by another at its place is none)
+        for (const auto& [rowNumber, row] : sheet->rows) {
+            for (const auto& [col, cell] : row.cells) {
+                SheetValue value;
+                if (CellValue(cell, Date1904(), &value).isEmpty() &&
+                    value.kind == SheetValue::Kind::Shared &&
+                    value.shared >= pkg_->sharedStrings.size()) {
+                    return refuse(WorkbookError{
+                        {},
+                        sheet->name,
+                        CellRefText(rowNumber, col),
+                        QStringLiteral("引用的共享字符串“%1”不存在").arg(value.shared)}
+                                      .Detail());
+                }
+            }
+        }
+    }
+    if (needsStyles && !LoadStyles()) {
+        return refuse(pkg_->stylesFailure);
     }
     sheet->loaded = true;
     return sheet;

@@ -161,7 +161,7 @@ public:
             taken_ = room;
         }
         if (xml.TextIsCdata()) {
-            text_.append(raw);
+            AppendLines(raw, &text_);
         } else {
             AppendDecoded(raw, &text_);
         }
@@ -214,15 +214,18 @@ WorkbookError ScanPart(Package& package, const QString& part) {
 // be beyond the limits.
 WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
     pugi::xml_document rootRels;
-    if (!package.Parse(QStringLiteral("_rels/.rels"), &rootRels)) {
+    const QString rootRelsPart = QStringLiteral("_rels/.rels");
+    if (!package.Parse(rootRelsPart, &rootRels)) {
         return package.PartFailure();
     }
-    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r;
-         r = r.next_sibling()) {
-        if (QString::fromUtf8(r.attribute("Type").value())
-                .endsWith(QStringLiteral("/officeDocument"))) {
-            out->workbook =
-                ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
+    std::vector<Relationship> relationships;
+    QString damaged = ReadRelationships(rootRels, QString(), rootRelsPart, &relationships);
+    if (!damaged.isEmpty()) {
+        return package.Failure(damaged);
+    }
+    for (const Relationship& r : relationships) {
+        if (r.Is("officeDocument")) {
+            out->workbook = r.target;
         }
     }
     pugi::xml_document workbook;
@@ -237,33 +240,24 @@ WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
     if (!types.IsEmpty()) {
         return types;
     }
+    damaged =
+        ReadRelationships(workbookRels, out->workbook, RelsPartOf(out->workbook), &relationships);
+    if (!damaged.isEmpty()) {
+        return package.Failure(damaged);
+    }
     std::map<QString, QString> targets;
-    for (pugi::xml_node r = Child(workbookRels, "Relationships").first_child(); r;
-         r = r.next_sibling()) {
-        if (QString::fromUtf8(r.attribute("TargetMode").value()) == QStringLiteral("External")) {
-            continue;
-        }
-        const QString part =
-            ResolveTarget(out->workbook, QString::fromUtf8(r.attribute("Target").value()));
-        const QString type = QString::fromUtf8(r.attribute("Type").value());
-        targets[QString::fromUtf8(r.attribute("Id").value())] = part;
-        if (type.endsWith(QStringLiteral("/sharedStrings"))) {
-            out->strings = part;
-        } else if (type.endsWith(QStringLiteral("/styles"))) {
-            out->styles = part;
+    for (const Relationship& r : relationships) {
+        targets[r.id] = r.target;
+        if (r.Is("sharedStrings")) {
+            out->strings = r.target;
+        } else if (r.Is("styles")) {
+            out->styles = r.target;
         }
     }
     const pugi::xml_node book = Child(workbook, "workbook");
     out->date1904 = Child(book, "workbookPr").attribute("date1904").as_bool(false);
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
-        QString rId;
-        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            const char* colon = std::strchr(a.name(), ':');
-            if (colon && std::strcmp(colon + 1, "id") == 0) {
-                rId = QString::fromUtf8(a.value());
-            }
-        }
-        const auto it = targets.find(rId);
+        const auto it = targets.find(RelationshipIdOf(s));
         if (std::strcmp(Local(s), "sheet") != 0 || it == targets.end()) {
             continue;
         }
@@ -331,28 +325,26 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
             inCellFormats = open;
             depth = 0;
         } else if (inFormats && name == "numFmt") {
-            std::string_view id;
-            std::string_view code;
+            WantedAttribute format[] = {WantedAttribute("numFmtId"), WantedAttribute("formatCode")};
+            xml->Attributes(format, 2);
             unsigned long long number = 0;
-            if (xml->Attr("numFmtId", &id) && ParseUInt(id, &number) && number < 1000000 &&
-                xml->Attr("formatCode", &code)) {
+            if (format[0].found && ParseUInt(format[0].value, &number) && number < 1000000 &&
+                format[1].found) {
                 if (number >= kinds.size()) {
                     if (!package.budget.Take(number + 1 - kinds.size())) {
                         return beyond;
                     }
                     kinds.resize(number + 1);
                 }
-                std::string decoded;
-                AppendDecoded(code, &decoded);
-                kinds[number] =
-                    static_cast<std::uint8_t>(DateFormatKind(-1, std::string_view(decoded)) + 1);
+                kinds[number] = static_cast<std::uint8_t>(
+                    DateFormatKind(-1, std::string_view(format[1].value)) + 1);
             }
         } else if (inCellFormats && depth == 0 && name == "xf") {
             depth += open;
             if (out->size() >= kMaxStyles) {
                 continue;
             }
-            std::string_view id;
+            std::string id;
             unsigned long long number = 0;
             if (!xml->Attr("numFmtId", &id) || !ParseUInt(id, &number) || number >= 1000000) {
                 number = 0;
@@ -569,7 +561,7 @@ private:
     // A row: its number as written, else the one after the row before (SheetXml.h).  `open`
     // when its cells follow (not an empty tag).
     WorkbookError Row(const XmlStream& xml, bool open) {
-        std::string_view r;
+        std::string& r = attributes_[0].value;
         int number = rowNumber_ + 1;
         const bool written = xml.Attr("r", &r);
         if (written && (!ReadRowNumber(r, &number) || number == 0)) {
@@ -590,8 +582,10 @@ private:
     // its row element), its type and its style.  `open` when its value follows (not an empty
     // tag).
     WorkbookError CellStart(const XmlStream& xml, bool open) {
-        std::string_view r;
-        const bool hasRef = xml.Attr("r", &r);
+        // its reference, type and style, read in one pass over its attributes
+        xml.Attributes(attributes_, 3);
+        const std::string_view r = attributes_[0].value;
+        const bool hasRef = attributes_[0].found;
         if (!inRow_) {
             return Damaged(StrayCellDamage(hasRef ? r : std::string_view()));
         }
@@ -616,10 +610,11 @@ private:
         lastCol_ = cc;
         cellRow_ = rr;
         cellCol_ = cc;
-        std::string_view v;
-        type_ = xml.Attr("t", &v) ? std::string(v) : std::string();
+        type_ = attributes_[1].found ? attributes_[1].value : std::string();
         unsigned long long s = 0;
-        style_ = xml.Attr("s", &v) && ParseUInt(v, &s) && s < 1000000 ? static_cast<int>(s) : 0;
+        style_ = attributes_[2].found && ParseUInt(attributes_[2].value, &s) && s < 1000000
+                     ? static_cast<int>(s)
+                     : 0;
         value_.Clear();
         hasValue_ = false;
         inInline_ = false;
@@ -673,10 +668,7 @@ private:
                 const int kind = style_ < static_cast<int>(dateStyles_.size())
                                      ? dateStyles_[static_cast<size_t>(style_)]
                                      : 0;
-                cell.kind = kind == 1   ? StoredKind::Date
-                            : kind == 2 ? StoredKind::DateTime
-                            : kind == 3 ? StoredKind::Time
-                                        : StoredKind::Number;
+                cell.kind = NumberKind(kind);
                 cell.number = value.number;
                 break;
             }
@@ -700,6 +692,9 @@ private:
     bool inCell_ = false;
     int cellRow_ = 0;
     int cellCol_ = 0;
+    // a cell's reference, type and style as its tag gives them (a row's reference in the first)
+    WantedAttribute attributes_[3] = {WantedAttribute("r"), WantedAttribute("t"),
+                                      WantedAttribute("s")};
     std::string type_;
     int style_ = 0;
     PendingText value_;

@@ -29,9 +29,9 @@ class XlsxReader final : public WorkbookReader {
 public:
     // Reads every sheet.  False, with the reason in `*error`, when the file is not an .xlsx
     // workbook, is damaged (a part that claims more than its data can hold or is not what its
-    // entry claims, a row beyond row 1,048,576 or a column beyond column 16,384, a place or a
-    // value that is none), has a part in an encoding not read, or is larger than the limits of
-    // WorkbookLimits.h.
+    // entry claims, a relationship given twice, a row beyond row 1,048,576 or a column beyond
+    // column 16,384, a place or a value that is none), has a part in an encoding not read or not
+    // in its own, or is larger than the limits of WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
     // The same from `file` (its name set, or opened already by OpenWorkbookFile): only the one
     // file opened is read, whatever later takes its name.

@@ -51,9 +51,32 @@ void AppendUtf8(char32_t cp, std::string* out) {
     }
 }
 
+void AppendLines(std::string_view raw, std::string* out) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            // a CR LF pair, or a CR alone, is one line end
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+                ++i;
+            }
+            out->push_back('\n');
+            continue;
+        }
+        out->push_back(c);
+    }
+}
+
 void AppendDecoded(std::string_view raw, std::string* out) {
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
+        if (c == '\r') {
+            // a line end written as it is; one given by a reference ("&#13;") stays a CR
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+                ++i;
+            }
+            out->push_back('\n');
+            continue;
+        }
         if (c != '&') {
             out->push_back(c);
             continue;
@@ -205,8 +228,12 @@ XmlStream::Token XmlStream::Next() {
     }
 }
 
-bool FindAttribute(std::string_view attributes, std::string_view local, std::string_view* value) {
-    // name="value" or name='value', blanks around "=" allowed
+namespace {
+
+// Walks the attributes written in `attributes` (name="value" or name='value', blanks around "="
+// allowed), in order: `each(name, raw value)` for each until it returns false.
+template <typename Each>
+void WalkAttributes(std::string_view attributes, Each&& each) {
     const std::string_view body = attributes;
     size_t k = 0;
     while (k < body.size()) {
@@ -222,24 +249,81 @@ bool FindAttribute(std::string_view attributes, std::string_view local, std::str
             ++k;
         }
         if (k >= body.size() || (body[k] != '"' && body[k] != '\'')) {
-            return false;
+            return;
         }
         const size_t close = body.find(body[k], k + 1);
         if (close == std::string_view::npos) {
-            return false;
+            return;
         }
-        if (LocalName(name) == local) {
-            *value = body.substr(k + 1, close - k - 1);
-            return true;
+        if (!each(name, body.substr(k + 1, close - k - 1))) {
+            return;
         }
         k = close + 1;
     }
-    return false;
 }
 
-bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
+}  // namespace
+
+bool FindAttribute(std::string_view attributes, std::string_view name, std::string_view* value) {
+    bool found = false;
+    WalkAttributes(attributes, [&](std::string_view n, std::string_view raw) {
+        if (n != name) {
+            return true;
+        }
+        *value = raw;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+void AppendAttributeValue(std::string_view raw, std::string* out) {
+    if (raw.find_first_of("\t\n\r") == std::string_view::npos) {
+        AppendDecoded(raw, out);
+        return;
+    }
+    // the blanks first, as XML reads a value before its references: a line end given by a
+    // reference ("&#10;") stays one
+    std::string blanked;
+    blanked.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            ++i;
+        }
+        blanked.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    }
+    AppendDecoded(blanked, out);
+}
+
+void XmlStream::Attributes(WantedAttribute* wanted, size_t count) const {
+    size_t left = count;
+    for (size_t i = 0; i < count; ++i) {
+        wanted[i].found = false;
+        wanted[i].value.clear();
+    }
     // the quotes are balanced, as the tag's end was found outside them
-    return FindAttribute(attrs_, local, value);
+    WalkAttributes(attrs_, [&](std::string_view name, std::string_view raw) {
+        for (size_t i = 0; i < count; ++i) {
+            // the length and the first letter first: most attributes of a tag are not asked for
+            const std::string_view want = wanted[i].name;
+            if (!wanted[i].found && name.size() == want.size() && !name.empty() &&
+                name[0] == want[0] && name == want) {
+                wanted[i].found = true;
+                AppendAttributeValue(raw, &wanted[i].value);
+                --left;
+                break;
+            }
+        }
+        return left > 0;
+    });
+}
+
+bool XmlStream::Attr(std::string_view name, std::string* value) const {
+    WantedAttribute wanted{name};
+    Attributes(&wanted, 1);
+    *value = std::move(wanted.value);
+    return wanted.found;
 }
 
 XmlStream::Token XmlStream::Tag() {

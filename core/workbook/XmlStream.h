@@ -1,7 +1,9 @@
 #pragma once
 // The pull scanner of the .xlsx reader (XlsxReader.h): the tags and texts of one part of a
-// package, unpacked a piece at a time and never held whole, with XML's character references and
-// the workbook's "_x000D_" escapes resolved.  Internal to the workbook layer.
+// package, unpacked a piece at a time and never held whole, with XML's character references,
+// line ends and the workbook's "_x000D_" escapes resolved, and of a tag's attributes its own
+// (without a prefix) as XML gives their values, as XlsxFile's trees (pugixml) and LibreOffice
+// read them.  Internal to the workbook layer.
 
 #include <cstdint>
 #include <memory>
@@ -20,16 +22,35 @@ class PartText;
 // The local part of an XML name ("x:row" gives "row").
 std::string_view LocalName(std::string_view name);
 
-// The value as written of the attribute whose local name is `local` among `attributes`, the
-// attributes of a tag or the pseudo-attributes of a declaration as written (name="value" or
-// name='value'); false when none has that name.
-bool FindAttribute(std::string_view attributes, std::string_view local, std::string_view* value);
+// The value as written of the attribute named `name` among `attributes`, the attributes of a tag
+// or the pseudo-attributes of a declaration as written (name="value" or name='value', blanks
+// around "=" allowed), the first of that name; false when none has it.  The name is matched
+// whole: "x:t" is not "t".
+bool FindAttribute(std::string_view attributes, std::string_view name, std::string_view* value);
+
+// An attribute a tag is asked for (XmlStream::Attributes): its name, and once asked whether the
+// tag has it and its value.
+struct WantedAttribute {
+    explicit WantedAttribute(std::string_view wanted) : name(wanted) {}
+
+    std::string_view name;
+    bool found = false;
+    std::string value;
+};
+
+// Appends an attribute's value as XML gives it: its character and entity references resolved
+// (AppendDecoded), and each tab and line end written as it is (a CR LF pair together) a blank.
+void AppendAttributeValue(std::string_view raw, std::string* out);
 
 // Appends the UTF-8 of the code point `cp`.
 void AppendUtf8(char32_t cp, std::string* out);
 
-// Appends XML text with its character and entity references resolved.
+// Appends XML text as XML gives it: its character and entity references resolved, and each
+// line end written as it is (a CR LF pair, or a CR alone) one LF, as a reader of XML and
+// XlsxFile's trees read it; a CR given by a reference ("&#13;") stays.
 void AppendDecoded(std::string_view raw, std::string* out);
+// The same for CDATA, whose references are its text: its line ends alone.
+void AppendLines(std::string_view raw, std::string* out);
 
 // "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".
 QString DecodeEscapes(const QString& text);
@@ -53,10 +74,16 @@ public:
     std::string_view Name() const { return name_; }
     std::string_view Text() const { return text_; }
     bool TextIsCdata() const { return cdata_; }
-    // The raw value of an attribute of the last tag (by its local name), or an empty view.  The
-    // attributes are read from the tag's text when asked for, never held apart: a tag of
-    // millions of attributes takes no more than its text.
-    bool Attr(std::string_view local, std::string_view* value) const;
+    // The element's own attributes of the last start tag that `wanted` names, read in one pass
+    // over its attributes, each value as XML gives it (AppendAttributeValue): "t=\"&#115;\"" is
+    // "s".  Only an attribute without a prefix is the element's own: one with a prefix ("q:t",
+    // "x:r" also where "x" names the element's namespace) is passed over, as LibreOffice reads
+    // a sheet.  The attributes are read from the tag's text when asked for, never held apart: a
+    // tag of millions of attributes takes no more than its text, and its attributes are walked
+    // once however many are asked for.
+    void Attributes(WantedAttribute* wanted, size_t count) const;
+    // One of them: false when the tag has none of that name.
+    bool Attr(std::string_view name, std::string* value) const;
     // Reads the rest of the part unscanned, to its end, where it is checked; false when it is
     // broken.
     bool SkipToEnd();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <QByteArray>
@@ -332,6 +334,87 @@ QString RelsPartOf(const QString& part) {
     const qsizetype slash = part.lastIndexOf(u'/');
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
            QStringLiteral(".rels");
+}
+
+bool Relationship::Is(const char* kind) const {
+    return type.endsWith(u'/' + QLatin1String(kind));
+}
+
+QString ReadRelationships(const pugi::xml_document& doc, const QString& sourcePart,
+                          const QString& relsPart, std::vector<Relationship>* out) {
+    out->clear();
+    const auto local = [](const pugi::xml_node& n) {
+        const char* name = n.name();
+        const char* colon = std::strchr(name, ':');
+        return colon ? colon + 1 : name;
+    };
+    pugi::xml_node list;
+    for (pugi::xml_node n = doc.first_child(); n && !list; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && std::strcmp(local(n), "Relationships") == 0) {
+            list = n;
+        }
+    }
+    // the kinds a part has one of, and what they name
+    static const struct {
+        const char* kind;
+        const char* part;
+    } kOnly[] = {{"officeDocument", "工作簿部件"},
+                 {"sharedStrings", "共享字符串部件"},
+                 {"styles", "样式部件"}};
+    std::set<QString> ids;
+    for (pugi::xml_node r = list.first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || std::strcmp(local(r), "Relationship") != 0) {
+            continue;
+        }
+        const QString id = QString::fromUtf8(r.attribute("Id").value());
+        if (!ids.insert(id).second) {
+            return QStringLiteral("工作簿已损坏：部件“%1”中的关系编号“%2”出现了不止一次")
+                .arg(relsPart, id);
+        }
+        if (QString::fromUtf8(r.attribute("TargetMode").value()) == QStringLiteral("External")) {
+            continue;
+        }
+        Relationship relationship{
+            id, QString::fromUtf8(r.attribute("Type").value()),
+            ResolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()))};
+        for (const auto& only : kOnly) {
+            if (relationship.Is(only.kind) &&
+                std::any_of(out->begin(), out->end(),
+                            [&only](const Relationship& other) { return other.Is(only.kind); })) {
+                return QStringLiteral("工作簿已损坏：部件“%1”指向不止一个%2")
+                    .arg(relsPart, QString::fromUtf8(only.part));
+            }
+        }
+        out->push_back(std::move(relationship));
+    }
+    return {};
+}
+
+QString RelationshipIdOf(const pugi::xml_node& element) {
+    static const char* const kNamespaces[] = {
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+        "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char* colon = std::strchr(a.name(), ':');
+        if (!colon || std::strcmp(colon + 1, "id") != 0) {
+            continue;
+        }
+        // the namespace its prefix is bound to, by the nearest element that binds it
+        const std::string binding =
+            "xmlns:" + std::string(a.name(), static_cast<size_t>(colon - a.name()));
+        const char* bound = nullptr;
+        for (pugi::xml_node n = element; n && !bound; n = n.parent()) {
+            if (const pugi::xml_attribute b = n.attribute(binding.c_str())) {
+                bound = b.value();
+            }
+        }
+        for (const char* ns : kNamespaces) {
+            if (bound && std::strcmp(bound, ns) == 0) {
+                return QString::fromUtf8(a.value());
+            }
+        }
+    }
+    return {};
 }
 
 PartReader::PartReader(zip_t* zip, const QString& name, zip_uint64_t size)

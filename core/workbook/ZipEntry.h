@@ -64,6 +64,31 @@ QString ResolveTarget(const QString& sourcePart, const QString& target);
 // The relationships part of a part ("xl/workbook.xml" gives "xl/_rels/workbook.xml.rels").
 QString RelsPartOf(const QString& part);
 
+// A relationship of a part to another part of its package, as its relationships part lists it.
+struct Relationship {
+    QString id;
+    QString type;    // as written: a namespace and the kind ("…/officeDocument", "…/styles")
+    QString target;  // the part it names (ResolveTarget)
+
+    // Whether it is of the kind `kind` ("worksheet", "sharedStrings").
+    bool Is(const char* kind) const;
+};
+
+// The relationships of `sourcePart` (empty for the package's own) that its relationships part,
+// `relsPart` parsed into `doc`, lists: every <Relationship> element but those to something
+// outside the package (TargetMode "External").  Both readers read relationships here.  Empty,
+// or why the part is damaged, naming it: an Id given twice, or more than one relationship of a
+// kind a part has one of (the package's workbook, a workbook's shared strings and its styles):
+// a reader would follow the last where LibreOffice follows the first.
+QString ReadRelationships(const pugi::xml_document& doc, const QString& sourcePart,
+                          const QString& relsPart, std::vector<Relationship>* out);
+
+// The relationship an element of a part names (the r:id of a workbook's <sheet>): its
+// attribute "id" of the relationships namespace, by whatever prefix the element or one around
+// it binds to that namespace, as LibreOffice reads it; empty when it has none.  An "id" without a
+// prefix, or of another namespace, is not it.
+QString RelationshipIdOf(const pugi::xml_node& element);
+
 // A part of a package read a piece at a time and checked against what its entry claims: the
 // bytes it unpacks to, no more and no fewer, and their CRC-32, which the zip library compares
 // when the end of the part is read.  Damage that still unpacks (a changed byte of a stored part,

@@ -45,8 +45,8 @@ bool FitsInBytes(const QString& text) {
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
 
-QByteArray DirectoryEntry(const QString& name, int type, std::uint32_t child, std::uint32_t start,
-                          std::uint32_t size) {
+QByteArray DirectoryEntry(const QString& name, int type, std::uint32_t child, std::uint32_t right,
+                          std::uint32_t start, std::uint32_t size) {
     QByteArray e(128, '\0');
     if (type == 0) {
         SetU32(&e, 0x44, kFree);
@@ -64,7 +64,7 @@ QByteArray DirectoryEntry(const QString& name, int type, std::uint32_t child, st
     e[0x42] = static_cast<char>(type);
     e[0x43] = 1;  // black
     SetU32(&e, 0x44, kFree);
-    SetU32(&e, 0x48, kFree);
+    SetU32(&e, 0x48, right);
     SetU32(&e, 0x4C, child);
     SetU32(&e, 0x74, start);
     SetU32(&e, 0x78, size);
@@ -279,10 +279,64 @@ QByteArray Biff8Workbook(const QByteArray& globals,
     return stream;
 }
 
+QByteArray Biff5Workbook(int codePage, const QByteArray& globals,
+                         const std::vector<std::pair<QByteArray, QByteArray>>& sheets) {
+    auto bof = [](unsigned kind) {
+        QByteArray d;
+        PutU16(&d, 0x0500);
+        PutU16(&d, kind);
+        PutU16(&d, 0x0DBB);
+        PutU16(&d, 0x07CC);
+        return BiffRecord(0x0809, d);
+    };
+    const QByteArray eof = BiffRecord(0x000A, {});
+    QByteArray head = bof(0x0005);
+    if (codePage != 0) {
+        QByteArray d;
+        PutU16(&d, static_cast<unsigned>(codePage));
+        head += BiffRecord(0x0042, d);
+    }
+    head += globals;
+    std::vector<QByteArray> boundSheets;
+    qsizetype globalsSize = head.size() + eof.size();
+    for (const auto& [name, records] : sheets) {
+        QByteArray d(6, '\0');
+        PutU8(&d, static_cast<unsigned>(name.size()));
+        boundSheets.push_back(d + name);
+        globalsSize += 4 + boundSheets.back().size();
+    }
+    QByteArray stream = head;
+    qsizetype at = globalsSize;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        SetU32(&boundSheets[i], 0, static_cast<std::uint32_t>(at));
+        stream += BiffRecord(0x0085, boundSheets[i]);
+        at += bof(0x0010).size() + sheets[i].second.size() + eof.size();
+    }
+    stream += eof;
+    for (const auto& [name, records] : sheets) {
+        stream += bof(0x0010) + records + eof;
+    }
+    return stream;
+}
+
+QByteArray Biff5Label(int row, int col, int xf, const QByteArray& bytes) {
+    QByteArray d = CellHeader(row, col, xf);
+    PutU16(&d, static_cast<unsigned>(bytes.size()));
+    return BiffRecord(0x0204, d + bytes);
+}
+
 QByteArray CompoundFileWith(const QByteArray& stream) {
+    return CompoundFileOf({{QStringLiteral("Workbook"), stream}});
+}
+
+QByteArray CompoundFileOf(const std::vector<CompoundEntry>& entries) {
     // the sectors after the header, in order: a stream of hundreds of megabytes is copied once
+    qsizetype total = 0;
+    for (const CompoundEntry& e : entries) {
+        total += e.stream.size();
+    }
     QByteArray sectors;
-    sectors.reserve(stream.size() + 4096);
+    sectors.reserve(total + 4096);
     std::vector<std::uint32_t> fat;
     auto chain = [&](const QByteArray& bytes) -> std::uint32_t {
         if (bytes.isEmpty()) {
@@ -297,32 +351,79 @@ QByteArray CompoundFileWith(const QByteArray& stream) {
         }
         return start;
     };
-    std::uint32_t streamStart = 0;
+    // streams under 4,096 bytes go into the small-stream area, one after the other, each from a
+    // 64-byte sector of its own
+    std::vector<std::uint32_t> starts(entries.size(), kEnd);
+    QByteArray mini;
+    QByteArray miniFat;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QByteArray& stream = entries[i].stream;
+        if (entries[i].storage || stream.isEmpty() || stream.size() >= 4096) {
+            continue;
+        }
+        const auto first = static_cast<std::uint32_t>(mini.size() / 64);
+        const qsizetype count = (stream.size() + 63) / 64;
+        mini += stream;
+        mini.append(count * 64 - stream.size(), '\0');
+        for (qsizetype k = 0; k < count; ++k) {
+            PutU32(&miniFat, k + 1 < count ? first + static_cast<std::uint32_t>(k + 1) : kEnd);
+        }
+        starts[i] = first;
+    }
     std::uint32_t rootStart = kEnd;
     std::uint32_t rootSize = 0;
     std::uint32_t miniFatStart = kEnd;
     std::uint32_t miniFatSectors = 0;
-    if (stream.size() < 4096) {
-        QByteArray mini = stream;
-        mini.append((64 - mini.size() % 64) % 64, '\0');
-        const qsizetype count = mini.size() / 64;
-        QByteArray miniFat;
-        for (qsizetype i = 0; i < count; ++i) {
-            PutU32(&miniFat, i + 1 < count ? static_cast<std::uint32_t>(i + 1) : kEnd);
-        }
+    if (!mini.isEmpty()) {
         miniFat.append((512 - miniFat.size() % 512) % 512, '\xFF');
         miniFatStart = chain(miniFat);
         miniFatSectors = static_cast<std::uint32_t>(miniFat.size() / 512);
         rootStart = chain(mini);
         rootSize = static_cast<std::uint32_t>(mini.size());
-        streamStart = 0;
-    } else {
-        streamStart = chain(stream);
     }
-    QByteArray directory = DirectoryEntry(QStringLiteral("Root Entry"), 5, 1, rootStart, rootSize);
-    directory += DirectoryEntry(QStringLiteral("Workbook"), 2, kFree, streamStart,
-                                static_cast<std::uint32_t>(stream.size()));
-    directory += DirectoryEntry({}, 0, 0, 0, 0) + DirectoryEntry({}, 0, 0, 0, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].storage && entries[i].stream.size() >= 4096) {
+            starts[i] = chain(entries[i].stream);
+        }
+    }
+    // each storage's children (the root is entry 0, an entry of the list the one after its
+    // place) in the order of the compound file's names, shorter names first, each the right
+    // sibling of the one before it: a tree a reader may search by name
+    const auto nameOrder = [&entries](size_t a, size_t b) {
+        const QString& x = entries[a].name;
+        const QString& y = entries[b].name;
+        return x.size() != y.size() ? x.size() < y.size() : x.compare(y, Qt::CaseInsensitive) < 0;
+    };
+    std::vector<std::uint32_t> child(entries.size() + 1, kFree);
+    std::vector<std::uint32_t> right(entries.size() + 1, kFree);
+    for (int parent = -1; parent < static_cast<int>(entries.size()); ++parent) {
+        std::vector<size_t> children;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].parent == parent) {
+                children.push_back(i);
+            }
+        }
+        std::sort(children.begin(), children.end(), nameOrder);
+        for (size_t k = 0; k < children.size(); ++k) {
+            const auto id = static_cast<std::uint32_t>(children[k] + 1);
+            if (k == 0) {
+                child[static_cast<size_t>(parent + 1)] = id;
+            } else {
+                right[children[k - 1] + 1] = id;
+            }
+        }
+    }
+    QByteArray directory =
+        DirectoryEntry(QStringLiteral("Root Entry"), 5, child[0], kFree, rootStart, rootSize);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const CompoundEntry& e = entries[i];
+        directory += DirectoryEntry(e.name, e.storage ? 1 : 2, child[i + 1], right[i + 1],
+                                    e.storage ? 0 : starts[i],
+                                    e.storage ? 0 : static_cast<std::uint32_t>(e.stream.size()));
+    }
+    while (directory.size() % 512 != 0) {
+        directory += DirectoryEntry({}, 0, 0, 0, 0, 0);
+    }
     const std::uint32_t directoryStart = chain(directory);
     // the allocation table's own sectors come last and describe themselves; beyond the 109
     // the header lists, the rest are listed in a chain of list sectors after them

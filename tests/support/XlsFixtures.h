@@ -50,8 +50,27 @@ QByteArray Biff8Globals(bool date1904 = false);
 QByteArray Biff8Workbook(const QByteArray& globals,
                          const std::vector<std::pair<QString, QByteArray>>& sheets);
 
+// A BIFF5 workbook stream (as spreadsheet programs of the 1990s wrote it): BOF, the CODEPAGE
+// record naming `codePage` (none when it is 0), `globals`, one BOUNDSHEET a sheet, EOF, then each
+// sheet's BOF, records and EOF.  Its texts are bytes in the code page, as the caller gives them.
+QByteArray Biff5Workbook(int codePage, const QByteArray& globals,
+                         const std::vector<std::pair<QByteArray, QByteArray>>& sheets);
+// A BIFF5 text cell: its bytes, as they are.
+QByteArray Biff5Label(int row, int col, int xf, const QByteArray& bytes);
+
 // A compound file whose stream "Workbook" holds `stream`.
 QByteArray CompoundFileWith(const QByteArray& stream);
+
+// An entry of a compound file: a stream and its bytes, or a storage holding other entries.
+struct CompoundEntry {
+    QString name;
+    QByteArray stream;
+    bool storage = false;
+    int parent = -1;  // the storage holding it: -1 for the root, else its place in the list
+};
+// A compound file of `entries`, listed in its directory in this order after the root: each
+// storage's children (the root's too) linked as a tree in the order of their names.
+QByteArray CompoundFileOf(const std::vector<CompoundEntry>& entries);
 
 // A small workbook of every kind of cell: sheet "凭证" with shared strings (one cut over a
 // CONTINUE record), numbers, RK values, dates, a boolean, a blank with a style, a text cell and

@@ -211,8 +211,10 @@ TEST_F(PartTextTest, PartsOfMegabytesReadWholeInBothReaders) {
 }
 
 // A part in another encoding, or whose bytes are not of the encoding it declares or its byte
-// order mark gives, is refused by both readers naming it: read as UTF-8 its texts would read
-// wrong without a word ("Café" read "Caf\uFFFD", 摘要 read "ժҪ").
+// order mark gives (or of UTF-8 when it declares none), is refused by both readers naming it:
+// read as UTF-8 its texts would read wrong without a word ("Café" read "Caf\uFFFD", 摘要 read
+// "ժҪ", 科目 in GBK "��Ŀ").  A sheet that shows the strings or the styles refused cannot be
+// read whole: XlsxFile refuses it with their reason.
 TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
     const QString notRead =
         QStringLiteral("部件“%1”的编码“%2”无法读取：只读 UTF-8、UTF-16、GB2312、GBK 与 GB18030");
@@ -233,6 +235,22 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
     fourBytes.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\x94\x39\xFC\x36", 4));
     QByteArray notGbk = Encoded(strings, "GBK", Bytes::Gbk);
     notGbk.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\xFF\x80", 2));
+    // UTF-8 that is none: a character's first bytes at the part's end, a shorter form written
+    // long, half of a UTF-16 pair
+    const QByteArray cut = strings.toUtf8() + "\xE6\x91";
+    QByteArray overlong = Encoded(sheet, "UTF-8", Bytes::Utf8);
+    overlong.replace(QStringLiteral("摘").toUtf8(), QByteArray("\xC0\xAF"));
+    QByteArray halfPair = Encoded(sheet, "UTF-8", Bytes::Utf8);
+    halfPair.replace(QStringLiteral("摘").toUtf8(), QByteArray("\xED\xA0\x80"));
+    // GBK bytes far into a part, read past its first pieces
+    const QByteArray farInto =
+        QString(strings)
+            .replace(QStringLiteral("<si>"),
+                     QStringLiteral("<si><t>x</t></si>").repeated(20000) + QStringLiteral("<si>"),
+                     Qt::CaseSensitive)
+            .toUtf8()
+            .replace(QStringLiteral("Café").toUtf8(), Gbk::Encode(QStringLiteral("科目")));
+    const QString undeclared = QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却不是 UTF-8");
     const struct {
         const char* label;
         Part part;
@@ -273,6 +291,23 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
          notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
         {"a GB18030 character of four bytes declared GBK", Part::Strings, fourBytes,
          notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
+        {"GBK bytes declared UTF-8", Part::Strings, Encoded(strings, "UTF-8", Bytes::Gbk),
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
+        // 摘要 in GBK happens to be UTF-8 ("ժҪ"), 科目 is not
+        {"GBK bytes declared utf-8, a sheet", Part::Sheet,
+         Encoded(QString(sheet).replace(QStringLiteral("摘要"), QStringLiteral("科目")), "utf-8",
+                 Bytes::Gbk),
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("utf-8"))},
+        {"GBK bytes declaring nothing", Part::Strings, Encoded(strings, nullptr, Bytes::Gbk),
+         undeclared},
+        {"Latin-1 bytes after a UTF-8 byte order mark", Part::Strings,
+         Encoded(strings, nullptr, Bytes::Latin1, kUtf8Mark), undeclared},
+        {"a UTF-8 character cut at the end", Part::Strings, cut, undeclared},
+        {"GBK bytes past the first 300 KB", Part::Strings, farInto, undeclared},
+        {"a shorter form written long", Part::Sheet, overlong,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
+        {"half a UTF-16 pair in UTF-8", Part::Sheet, halfPair,
+         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
     };
     for (const auto& c : cases) {
         const QString path = Book(c.part, c.bytes);
@@ -292,13 +327,18 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
                 EXPECT_EQ(book.LastError(), QStringLiteral("工作表“S”无法读取：") + why) << c.label;
                 break;
             case Part::Strings:
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                // the sheet shows shared strings: it cannot be read whole
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + why)
                     << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 4), QString()) << c.label;
                 break;
             case Part::Styles:
-                EXPECT_EQ(book.CellText(0, 1, 3), QString()) << c.label;
+                // nor when it holds a number, whose look the styles tell
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + why) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 3), QString()) << c.label;
                 break;
         }
     }

@@ -75,13 +75,14 @@ protected:
         EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + detail) << label;
         XlsxFile book;
         ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
-        if (cell) {
-            ASSERT_TRUE(book.ReadSheet(0)) << label << ": " << book.LastError().toStdString();
-            EXPECT_EQ(book.CellText(0, cell->row, cell->col), QString()) << label;
-        } else {
-            EXPECT_FALSE(book.ReadSheet(0)) << label;
-        }
+        // a sheet that cannot be read whole is refused, not read with a blank where its cell
+        // could not be read
+        EXPECT_FALSE(book.ReadSheet(0)) << label;
         EXPECT_EQ(book.LastError(), detail) << label;
+        if (cell) {
+            EXPECT_EQ(book.CellText(0, cell->row, cell->col), QString()) << label;
+            EXPECT_EQ(book.LastError(), detail) << label;
+        }
     }
 
     ScratchDir dir_;
@@ -275,6 +276,175 @@ TEST_F(SheetXmlTest, BooleansNumbersAndDatesReadOneWayOrAreRefused) {
         } else {
             ExpectBothRead(path, label.c_str(), {{1, 1, c.text}, {1, 2, "2"}}, {1, 1, 1, 2});
         }
+    }
+}
+
+// An attribute's value is read as XML gives it, its references resolved ("&#115;" is "s"), and
+// only an attribute without a prefix is the cell's or row's own: one of another namespace, or
+// with a prefix however bound ("x:r" where "x" names the sheet's own namespace), is passed over,
+// as LibreOffice reads a sheet (SpreadsheetProgramTest holds both against it).  Both readers
+// read them alike.
+TEST_F(SheetXmlTest, AttributesReadAsXmlGivesThemAndOnlyTheirOwn) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray strings =
+        "<sst xmlns=\"" + main + "\"><si><t>摘要</t></si><si><t>Café</t></si></sst>";
+    const struct {
+        const char* label;
+        QByteArray sheetData;
+        std::vector<Cell> cells;
+        CellRange used;
+    } cases[] = {
+        {"a type given by a reference",
+         "<row r=\"1\"><c r=\"A1\" t=\"&#115;\"><v>1</v></c></row>",
+         {{1, 1, "Café"}},
+         {1, 1, 1, 1}},
+        {"a type given by a hexadecimal reference",
+         "<row r=\"1\"><c r=\"A1\" t=\"&#x73;\"><v>0</v></c></row>",
+         {{1, 1, "摘要"}},
+         {1, 1, 1, 1}},
+        {"a style given by a reference",
+         "<row r=\"1\"><c r=\"A1\" s=\"&#49;\"><v>45300</v></c></row>",
+         {{1, 1, "2024-01-09"}},
+         {1, 1, 1, 1}},
+        {"places given by references",
+         "<row r=\"&#50;\"><c r=\"&#x42;2\"><v>5</v></c></row><row><c><v>6</v></c></row>",
+         {{2, 2, "5"}, {3, 1, "6"}},
+         {2, 1, 3, 2}},
+        {"a type of another namespace",
+         "<row r=\"1\"><c q:t=\"s\" r=\"A1\" xmlns:q=\"urn:other\"><v>1</v></c></row>",
+         {{1, 1, "1"}},
+         {1, 1, 1, 1}},
+        {"a reference of another namespace before the cell's own",
+         "<row r=\"1\"><c q:r=\"C1\" r=\"A1\" xmlns:q=\"urn:other\"><v>5</v></c></row>",
+         {{1, 1, "5"}, {1, 3, ""}},
+         {1, 1, 1, 1}},
+        {"a style of another namespace",
+         "<row r=\"1\"><c r=\"A1\" q:s=\"1\" xmlns:q=\"urn:other\"><v>45300</v></c></row>",
+         {{1, 1, "45300"}},
+         {1, 1, 1, 1}},
+        {"a row number of another namespace",
+         "<row q:r=\"3\" xmlns:q=\"urn:other\"><c><v>5</v></c></row>",
+         {{1, 1, "5"}, {3, 1, ""}},
+         {1, 1, 1, 1}},
+        {"a reference, type and style prefixed with the sheet's own namespace",
+         "<row r=\"1\"><c x:r=\"C1\" xmlns:x=\"" + main +
+             "\"><v>5</v></c><c r=\"B1\" x:t=\"s\" x:s=\"1\" xmlns:x=\"" + main +
+             "\"><v>45300</v></c></row>",
+         {{1, 1, "5"}, {1, 2, "45300"}, {1, 3, ""}},
+         {1, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+        ASSERT_TRUE(TestSupport::WritePackage(
+            path,
+            TestSupport::OneSheetBookParts(SheetPartOf(c.sheetData), strings, DateStylesPart())))
+            << c.label;
+        ExpectBothRead(path, c.label, c.cells, c.used);
+    }
+}
+
+// A number whose style shows a time elapsed reads with its hours past a day and its sign, in
+// both readers alike, whatever elapsed format shows it (the built-in "[h]:mm:ss" too).
+TEST_F(SheetXmlTest, ATimeElapsedKeepsItsDaysAndSign) {
+    const QByteArray styles =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"165\" "
+        "formatCode=\"[mm]:ss\"/><numFmt numFmtId=\"166\" formatCode=\"[h]:mm:ss\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf "
+        "numFmtId=\"166\"/><xf numFmtId=\"46\"/></cellXfs></styleSheet>";
+    QByteArray rows;
+    std::vector<Cell> cells;
+    for (int style = 1; style <= 4; ++style) {
+        const QByteArray r = QByteArray::number(style);
+        const QByteArray s = " s=\"" + r + "\"";
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"" + s + "><v>1.5</v></c><c r=\"B" + r +
+                "\"" + s + "><v>-1.5</v></c><c r=\"C" + r + "\"" + s + "><v>0.25</v></c></row>";
+        cells.push_back({style, 1, "36:00:00"});
+        cells.push_back({style, 2, "-36:00:00"});
+        cells.push_back({style, 3, "06:00:00"});
+    }
+    const QString path = dir_.Path(QStringLiteral("elapsed.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(
+        path, TestSupport::OneSheetBookParts(SheetPartOf(rows), {}, styles)));
+    ExpectBothRead(path, "elapsed", cells, {1, 1, 4, 3});
+}
+
+// A value's line ends are read as XML gives them, in both readers alike, as LibreOffice shows
+// them: a CR LF pair or a CR alone written as it is is one LF, in a text, in CDATA and in a
+// shared string; a CR given by a reference ("&#13;") stays.
+TEST_F(SheetXmlTest, LineEndsReadAsXmlGivesThem) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QString path = dir_.Path(QStringLiteral("lines.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(
+        path, TestSupport::OneSheetBookParts(
+                  SheetPartOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is>"
+                              "</c><c r=\"B1\" t=\"str\"><v>d\r\ne</v></c><c r=\"C1\" t=\"str\"><v>"
+                              "<![CDATA[f\r\ng]]></v></c><c r=\"D1\" t=\"s\"><v>0</v></c><c "
+                              "r=\"E1\" t=\"str\"><v>h&#13;&#10;i</v></c></row>"),
+                  "<sst xmlns=\"" + main + "\"><si><t>j\r\nk</t></si></sst>")));
+    ExpectBothRead(
+        path, "line ends",
+        {{1, 1, "a\nb\nc"}, {1, 2, "d\ne"}, {1, 3, "f\ng"}, {1, 4, "j\nk"}, {1, 5, "h\r\ni"}},
+        {1, 1, 1, 5});
+}
+
+// A workbook's sheet is the part its relationship of the relationships namespace names (r:id,
+// by whatever prefix is bound to it), as LibreOffice reads it: an "id" of another namespace,
+// also after it, names none, and both readers read the same sheet.
+TEST_F(SheetXmlTest, ASheetIsThePartItsRelationshipOfTheRelationshipsNamespaceNames) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const struct {
+        const char* label;
+        QByteArray workbook;
+        const char* a1;  // of the sheet read
+    } cases[] = {
+        {"an id of another namespace after it",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\" xmlns:q=\"urn:other\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\" "
+             "q:id=\"rId2\"/></sheets></workbook>",
+         "1"},
+        {"an id of another namespace before it",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\" xmlns:q=\"urn:other\"><sheets><sheet name=\"S\" sheetId=\"1\" q:id=\"rId2\" "
+             "r:id=\"rId1\"/></sheets></workbook>",
+         "1"},
+        {"an id without a prefix before it",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\"><sheets><sheet name=\"S\" sheetId=\"1\" id=\"rId2\" r:id=\"rId1\"/></sheets>"
+             "</workbook>",
+         "1"},
+        {"the relationships namespace under another prefix",
+         "<workbook xmlns=\"" + main + "\" xmlns:rel=\"" + rel +
+             "\"><sheets><sheet name=\"S\" sheetId=\"1\" rel:id=\"rId2\"/></sheets></workbook>",
+         "2"},
+        {"the prefix bound on the sheet itself",
+         "<workbook xmlns=\"" + main +
+             "\" xmlns:r=\"urn:other\"><sheets><sheet name=\"S\" "
+             "sheetId=\"1\" r:id=\"rId1\" xmlns:r=\"" +
+             rel + "\"/></sheets></workbook>",
+         "1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (auto [name, bytes] : TestSupport::OneSheetPackageParts()) {
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                bytes = c.workbook;
+            } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                bytes.replace(QByteArray("</Relationships>"),
+                              QByteArray("<Relationship Id=\"rId2\" Type=\"" + rel +
+                                         "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+                                         "</Relationships>"));
+            }
+            parts.emplace_back(name, bytes);
+        }
+        parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                           SheetPartOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        parts.emplace_back(QStringLiteral("xl/worksheets/sheet2.xml"),
+                           SheetPartOf("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+        const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        ExpectBothRead(path, c.label, {{1, 1, c.a1}}, {1, 1, 1, 1});
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/text/GbkText.h"
+#include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
@@ -26,6 +27,7 @@
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 #include "tests/support/WorkbookPrinters.h"
+#include "tests/support/XlsFixtures.h"
 
 namespace {
 
@@ -343,7 +345,8 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
 }
 
 // A one-sheet .xlsx with each serial in row i: under "yyyy-mm-dd" in column A,
-// "yyyy-mm-dd hh:mm:ss" in B and "hh:mm:ss" in C, in the calendar of 1900 or of 1904.
+// "yyyy-mm-dd hh:mm:ss" in B, "hh:mm:ss" in C and the time elapsed "[hh]:mm:ss" in D, in the
+// calendar of 1900 or of 1904.
 QString WriteDateSerials(const QString& path, const std::vector<double>& serials, bool date1904) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -353,7 +356,7 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
         const QByteArray v = QByteArray::number(serials[i], 'g', 17);
         rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"1\"><v>" + v + "</v></c><c r=\"B" +
                 r + "\" s=\"2\"><v>" + v + "</v></c><c r=\"C" + r + "\" s=\"3\"><v>" + v +
-                "</v></c></row>";
+                "</v></c><c r=\"D" + r + "\" s=\"4\"><v>" + v + "</v></c></row>";
     }
     std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
     for (auto& [name, content] : parts) {
@@ -371,16 +374,17 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
     parts.emplace_back(
         QStringLiteral("xl/styles.xml"),
         "<styleSheet xmlns=\"" + main +
-            "\"><numFmts count=\"3\">"
+            "\"><numFmts count=\"4\">"
             "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
             "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
-            "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
+            "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/>"
+            "<numFmt numFmtId=\"167\" formatCode=\"[hh]:mm:ss\"/></numFmts>"
             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
             "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
             "<borders count=\"1\"><border/></borders>"
             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
             "borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+            "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
             "xfId=\"0\"/>"
             "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
             "applyNumberFormat=\"1\"/>"
@@ -388,10 +392,12 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
             "applyNumberFormat=\"1\"/>"
             "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
             "applyNumberFormat=\"1\"/>"
+            "<xf numFmtId=\"167\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/>"
             "</cellXfs></styleSheet>");
     parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
                        "<worksheet xmlns=\"" + main +
-                           "\"><cols><col min=\"1\" max=\"3\" width=\"30\" "
+                           "\"><cols><col min=\"1\" max=\"4\" width=\"30\" "
                            "customWidth=\"1\"/></cols><sheetData>" +
                            rows + "</sheetData></worksheet>");
     EXPECT_TRUE(TestSupport::WritePackage(path, parts));
@@ -399,9 +405,19 @@ QString WriteDateSerials(const QString& path, const std::vector<double>& serials
 }
 
 TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
-    // the serials of a date, a date and time and a time of day as LibreOffice shows them, read
-    // from the .xlsx through both readers and from the .xls LibreOffice saves of it
+    // the serials of a date, a date and time, a time of day and a time elapsed as LibreOffice
+    // shows them, read from the .xlsx through both readers and from the .xls LibreOffice saves
+    // of it
     const std::vector<double> serials{0,
+                                      1.5,
+                                      -1.5,
+                                      -0.25,
+                                      2.999994,
+                                      0.5 / 86400,
+                                      -0.0000001,
+                                      45300.75,
+                                      49710.2696226852,
+                                      49710.269625,
                                       1,
                                       59,
                                       60,
@@ -443,10 +459,15 @@ TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
         XlsxFile file;
         ASSERT_TRUE(file.Open(xlsx, &error)) << error.toStdString();
         for (int row = 1; row <= static_cast<int>(serials.size()); ++row) {
-            for (int col = 1; col <= 3; ++col) {
-                const QString expected = At(shown, row, col);
+            for (int col = 1; col <= 4; ++col) {
+                QString expected = At(shown, row, col);
                 if (expected.startsWith(QStringLiteral("1000"))) {
                     continue;  // beyond the year 9999 the readers give the number
+                }
+                if (expected == QStringLiteral("#FMT")) {
+                    // a time elapsed of 2^32 seconds or more, which LibreOffice shows as no time:
+                    // the number
+                    expected = FormatGeneralNumber(serials[row - 1]);
                 }
                 const auto where = [&]() {
                     return QStringLiteral("%1 %2 column %3")
@@ -536,6 +557,18 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
                    "r=\"2\"><c t=\"d\" s=\"1\"><v>2024-01-09</v></c><c t=\"d\" s=\"1\"><v>"
                    "2024-01-09T23:59:59Z</v></c><c t=\"d\" s=\"1\"><v>2024-01-09T24:00:00</v></c>"
                    "<c t=\"d\" s=\"1\"><v> 1899-12-31 </v></c></row>"),
+        // attributes as XML gives them, and only a cell's or row's own; line ends as XML
+        // gives them
+        WriteSheet(in + QStringLiteral("attributes.xlsx"),
+                   "<row r=\"1\"><c r=\"A1\" t=\"&#115;\"><v>1</v></c><c r=\"B1\" "
+                   "s=\"&#49;\"><v>45300</v></c><c q:t=\"s\" r=\"C1\" xmlns:q=\"urn:other\">"
+                   "<v>1</v></c><c q:r=\"F1\" r=\"D1\" xmlns:q=\"urn:other\"><v>5</v></c><c "
+                   "x:r=\"H1\" x:t=\"s\" x:s=\"1\" xmlns:x=\"http://schemas.openxmlformats.org/"
+                   "spreadsheetml/2006/main\"><v>45300</v></c></row><row q:r=\"5\" "
+                   "xmlns:q=\"urn:other\"><c r=\"&#x41;2\"><v>7</v></c><c><v>8</v></c></row>"
+                   "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c><c "
+                   "r=\"B3\" t=\"inlineStr\"><is><t><![CDATA[d\r\ne]]></t></is></c><c r=\"C3\" "
+                   "t=\"str\"><v>f\r\ng</v></c></row>"),
         WriteSheet(in + QStringLiteral("utf16.xlsx"), {},
                    {{sheetPart, EncodedAs(sheetOfStrings, "UTF-16")}}),
         WriteSheet(in + QStringLiteral("utf16be.xlsx"), {},
@@ -591,7 +624,9 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
 // What our readers refuse of a sheet, LibreOffice misreads without a word: a boolean "true" as
 // FALSE, "nan" and "0x10" as 0, "1,5" as 1 and "1e400" as an overflow; cells referenced with "$"
 // or outside any row left out; a row numbered "1e1" read as row 1; GBK bytes that are no GBK
-// and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings.
+// and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings, and so
+// do GBK bytes in a part read as UTF-8 (declared so, or declaring nothing; our readers read "��Ŀ"
+// for 科目 before they refused them).
 TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
     const QByteArray strings =
@@ -600,6 +635,11 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     QByteArray notGbk = EncodedAs(strings, "GBK");
     notGbk.replace(Gbk::Encode(QStringLiteral("摘")), QByteArray("\xFF\x80", 2));
     const QByteArray marked = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + strings;
+    // GBK bytes in a part that declares UTF-8, and in one that declares nothing (UTF-8 then)
+    QByteArray gbkAsUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + strings;
+    gbkAsUtf8.replace(QByteArray("摘要"), Gbk::Encode(QStringLiteral("科目")));
+    QByteArray gbkUndeclared = strings;
+    gbkUndeclared.replace(QByteArray("摘要"), Gbk::Encode(QStringLiteral("科目")));
     const QByteArray twoStrings =
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
     const QString in = dir_.MakeDir(QStringLiteral("in"));
@@ -630,6 +670,8 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
          "11"},
         {"not-gbk", twoStrings, {{stringsPart, notGbk}}, 1, 2, ""},
         {"marked-gb2312", twoStrings, {{stringsPart, marked}}, 1, 1, ""},
+        {"gbk-as-utf8", twoStrings, {{stringsPart, gbkAsUtf8}}, 1, 2, ""},
+        {"gbk-undeclared", twoStrings, {{stringsPart, gbkUndeclared}}, 1, 2, ""},
     };
     QStringList files;
     for (const auto& c : cases) {
@@ -650,6 +692,61 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
         EXPECT_TRUE(book.Open(files.at(static_cast<qsizetype>(i)), &error)) << c.name;
         EXPECT_EQ(book.CellText(0, c.row, c.col), QString()) << c.name;
         EXPECT_FALSE(book.LastError().isEmpty()) << c.name;
+    }
+}
+
+// Legacy .xls files read as LibreOffice opens them: the file's own workbook, not one embedded
+// in it and listed before it, and the texts of BIFF5 workbooks in the code page each names.
+TEST_F(SpreadsheetProgramTest, LegacyFilesReadAsLibreOfficeOpensThem) {
+    using namespace TestSupport;
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    QStringList files;
+    files << dir_.WriteFile(
+        QStringLiteral("in/embedded.xls"),
+        CompoundFileOf(
+            {{QStringLiteral("MBD0001"), {}, true},
+             {QStringLiteral("Workbook"),
+              Biff8Workbook(Biff8Globals(), {{QStringLiteral("Embedded"),
+                                              BiffDimension(1, 1) + BiffNumber(0, 0, 15, 999)}}),
+              false, 0},
+             {QStringLiteral("Workbook"),
+              Biff8Workbook(Biff8Globals(), {{QStringLiteral("Own"),
+                                              BiffDimension(1, 1) + BiffNumber(0, 0, 15, 1)}})}}));
+    const struct {
+        int codePage;
+        QByteArray text;
+    } texts[] = {
+        {1251, QByteArray::fromHex("d1f7b8f2")},
+        {950, QByteArray::fromHex("b77cad70aceca5d8")},
+        {932, QByteArray::fromHex("8aa892e889c896da")},
+        {1252, QByteArray::fromHex("80209371756f7465649420917892209720636166e9")},
+        {0, QByteArray::fromHex("80e9")},
+        {936, QByteArray::fromHex("bfc6c4bf")},
+        {949, QByteArray::fromHex("b0e8c1a4")},
+        {10000, QByteArray::fromHex("41e9")},
+        {32769, QByteArray::fromHex("80e9")},
+    };
+    for (const auto& t : texts) {
+        files << dir_.WriteFile(
+            QStringLiteral("in/cp%1.xls").arg(t.codePage),
+            CompoundFileOf(
+                {{QStringLiteral("Book"), Biff5Workbook(t.codePage, {},
+                                                        {{"S", Biff5Label(0, 0, 15, t.text) +
+                                                                   BiffNumber(0, 1, 15, 7)}})}}));
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        ASSERT_FALSE(shown.empty()) << name.toStdString();
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(file, &error);
+        ASSERT_NE(reader, nullptr) << name.toStdString() << ": " << error.toStdString();
+        for (int col = 1; col <= 2; ++col) {
+            EXPECT_EQ(reader->CellText(0, 1, col), At(shown, 1, col))
+                << name.toStdString() << " column " << col;
+        }
     }
 }
 

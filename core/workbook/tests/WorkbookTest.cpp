@@ -156,7 +156,13 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
         {-1, "YYYY\\-MM\\-DD", 1},
         {-1, "yyyy\"年\"m\"月\"d\"日\"", 1},
         {-1, "yyyy-mm-dd hh:mm:ss", 2},
-        {-1, "[h]:mm", 3},
+        {-1, "[h]:mm", 4},
+        {-1, "[mm]:ss", 4},
+        {-1, "[h]:mm:ss", 4},
+        {-1, "[s]", 4},
+        {46, "", 4},
+        {45, "", 3},
+        {-1, "mm:ss", 3},
         {-1, "hh:mm:ss", 3},
         {-1, "#,##0.00", 0},
         {-1, "\"d\"0.00", 0},
@@ -237,6 +243,44 @@ TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
     EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
     EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
     EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
+}
+
+// A time elapsed ("[h]:mm", "[mm]:ss", "[h]:mm:ss") reads as LibreOffice shows it under
+// "[hh]:mm:ss": its hours past a day and its sign kept, rounded to the second (a time of day
+// would lose both: 1.5 read "12:00:00"); from 2^32 seconds on, where LibreOffice shows "#FMT",
+// the number.
+TEST(CellNumberTest, TimesElapsedReadAsLibreOfficeShowsThem) {
+    const struct {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {1.5, "36:00:00"},
+        {-1.5, "-36:00:00"},
+        {0.25, "06:00:00"},
+        {-0.25, "-06:00:00"},
+        {-36.25, "-870:00:00"},
+        {0, "00:00:00"},
+        {0.99999999, "24:00:00"},
+        {0.999994212962963, "24:00:00"},  // 86,399.5 seconds
+        {0.999994212, "23:59:59"},
+        {2.999994, "71:59:59"},
+        {45300.75, "1087218:00:00"},
+        {41666.7, "1000000:48:00"},
+        {0.5 / 86400, "00:00:01"},
+        {5.787037037037E-06, "00:00:00"},
+        {-0.00000578704, "-00:00:01"},
+        {-0.0000001, "00:00:00"},
+        {1e-300, "00:00:00"},
+        {49710.2696226852, "1193046:28:15"},
+        {49710.269625, "49710.269625"},
+        {-49710.2703, "-49710.2703"},
+        {1e300, "1E+300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateSerialText(c.serial, 4, false), QString::fromLatin1(c.text)) << c.serial;
+        EXPECT_EQ(DateSerialText(c.serial, 4, true), QString::fromLatin1(c.text)) << c.serial;
+    }
+    EXPECT_EQ(DateSerialText(std::nan(""), 4, false), FormatGeneralNumber(std::nan("")));
 }
 
 // ---- the import readers' store
@@ -1902,7 +1946,10 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
         } else if (c.part == stringsPart) {
             EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + damage) << c.label;
             ASSERT_TRUE(opened) << c.label << ' ' << fileError.toStdString();
-            EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("5")) << c.label;
+            // the sheet shows a shared string: it cannot be read whole, and none of its cells
+            // reads
+            EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+            EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
             EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
             EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + damage) << c.label;
         } else {
@@ -2029,6 +2076,8 @@ TEST_F(DamagedWorkbookTest, ACellPointingToAMissingSharedStringIsRefused) {
         std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
         XlsxFile book;
         ASSERT_TRUE(book.Open(path, &error)) << c.label;
+        // a sheet that cannot be read whole is refused as it is read
+        EXPECT_EQ(book.ReadSheet(0), *c.message == 0) << c.label;
         const QString patchText = book.CellText(0, 2, 2);
         if (*c.message == 0) {
             ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
@@ -2105,6 +2154,119 @@ TEST_F(DamagedWorkbookTest, TwoEntriesOfOneNameAreRefusedByBothReadersNamingTheP
         }
         const QString refusal =
             QStringLiteral("“%1”：工作簿已损坏：文件中有不止一个部件名为“%2”").arg(path, c.twice);
+        EXPECT_FALSE(opened) << c.label;
+        EXPECT_EQ(error, refusal) << c.label;
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_EQ(importError, refusal) << c.label;
+    }
+}
+
+// A relationship given twice is refused by both readers as damage, naming the relationships
+// part: of two workbooks, two shared-string tables or two styles parts each reader took the last
+// where LibreOffice takes the first (another workbook, other texts and dates), and of one Id
+// given to two parts the last (another sheet).
+TEST_F(DamagedWorkbookTest, ARelationshipGivenTwiceIsRefusedByBothReadersNamingItsPart) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray relsHead =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const auto relation = [&rel](const char* id, const char* type,
+                                 const char* target) -> QByteArray {
+        return "<Relationship Id=\"" + QByteArray(id) + "\" Type=\"" + rel + "/" + type +
+               "\" Target=\"" + target + "\"/>";
+    };
+    const QByteArray sheet = relation("rId1", "worksheet", "worksheets/sheet1.xml");
+    const QByteArray sheet2 = relation("rId2", "worksheet", "worksheets/sheet2.xml");
+    const QByteArray strings = relation("rId3", "sharedStrings", "sharedStrings.xml");
+    const QByteArray styles = relation("rId4", "styles", "styles.xml");
+    const QByteArray book = relation("rId1", "officeDocument", "xl/workbook.xml");
+    const QString rootRels = QStringLiteral("_rels/.rels");
+    const QString bookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const struct {
+        const char* label;
+        QByteArray rootRels;  // what the package's relationships list
+        QByteArray bookRels;  // what the workbook's relationships list
+        QString part;         // the part refused, empty when the workbook reads
+        const char* why;      // after "工作簿已损坏：部件“<part>”"
+    } cases[] = {
+        {"two workbooks", book + relation("rId2", "officeDocument", "xl/book2.xml"),
+         sheet + strings + styles, rootRels, "指向不止一个工作簿部件"},
+        {"one Id of the package's given twice",
+         book + relation("rId1", "custom-properties", "docProps/custom.xml"),
+         sheet + strings + styles, rootRels, "中的关系编号“rId1”出现了不止一次"},
+        {"one Id given to two sheets", book,
+         sheet + relation("rId1", "worksheet", "worksheets/sheet2.xml") + strings + styles,
+         bookRels, "中的关系编号“rId1”出现了不止一次"},
+        {"one Id given to a sheet and to something outside", book,
+         sheet + "<Relationship Id=\"rId1\" Type=\"" + rel +
+             "/hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>" + strings +
+             styles,
+         bookRels, "中的关系编号“rId1”出现了不止一次"},
+        {"two shared-string tables", book,
+         sheet + strings + relation("rId5", "sharedStrings", "strings2.xml") + styles, bookRels,
+         "指向不止一个共享字符串部件"},
+        {"two styles parts", book,
+         sheet + strings + styles + relation("rId5", "styles", "styles2.xml"), bookRels,
+         "指向不止一个样式部件"},
+        {"each once", book, sheet + sheet2 + strings + styles, {}, ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir_.Path(QStringLiteral("twice%1.xlsx").arg(&c - cases));
+        ASSERT_TRUE(TestSupport::WritePackage(
+            path,
+            {
+                {QStringLiteral("[Content_Types].xml"),
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                {rootRels, relsHead + c.rootRels + "</Relationships>"},
+                {QStringLiteral("xl/workbook.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                     "</workbook>"},
+                {QStringLiteral("xl/book2.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\"><sheets><sheet name=\"Other\" sheetId=\"1\" r:id=\"rId2\"/></sheets>"
+                     "</workbook>"},
+                {bookRels, relsHead + c.bookRels + "</Relationships>"},
+                {QStringLiteral("xl/_rels/book2.xml.rels"),
+                 relsHead + sheet2 + strings + styles + "</Relationships>"},
+                {QStringLiteral("xl/worksheets/sheet1.xml"),
+                 "<worksheet xmlns=\"" + main +
+                     "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                     "s=\"1\"><v>45300</v></c></row></sheetData></worksheet>"},
+                {QStringLiteral("xl/worksheets/sheet2.xml"),
+                 "<worksheet xmlns=\"" + main +
+                     "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"
+                     "</worksheet>"},
+                {QStringLiteral("xl/sharedStrings.xml"),
+                 "<sst xmlns=\"" + main + "\"><si><t>第一</t></si></sst>"},
+                {QStringLiteral("xl/strings2.xml"),
+                 "<sst xmlns=\"" + main + "\"><si><t>第二</t></si></sst>"},
+                {QStringLiteral("xl/styles.xml"), TestSupport::DateStylesPart()},
+                {QStringLiteral("xl/styles2.xml"),
+                 "<styleSheet xmlns=\"" + main +
+                     "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"2\"/></cellXfs>"
+                     "</styleSheet>"},
+            }))
+            << c.label;
+        XlsxFile book;
+        QString error;
+        const bool opened = book.Open(path, &error);
+        QString importError;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &importError);
+        if (c.part.isEmpty()) {
+            ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+            ASSERT_NE(reader, nullptr) << c.label << ": " << importError.toStdString();
+            for (const auto& [a1, b1] :
+                 {std::pair(book.CellText(0, 1, 1), book.CellText(0, 1, 2)),
+                  std::pair(reader->CellText(0, 1, 1), reader->CellText(0, 1, 2))}) {
+                EXPECT_EQ(a1, QStringLiteral("第一")) << c.label;
+                EXPECT_EQ(b1, QStringLiteral("2024-01-09")) << c.label;
+            }
+            continue;
+        }
+        const QString refusal = QStringLiteral("“%1”：工作簿已损坏：部件“%2”").arg(path, c.part) +
+                                QString::fromUtf8(c.why);
         EXPECT_FALSE(opened) << c.label;
         EXPECT_EQ(error, refusal) << c.label;
         EXPECT_EQ(reader, nullptr) << c.label;
@@ -2193,14 +2355,17 @@ TEST_F(DamagedWorkbookTest, ADocumentTypeDeclarationIsRefusedByBothReaders) {
                 break;
             case Where::Strings:
                 ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
-                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
+                // the sheet, which shows a shared string, cannot be read whole
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + refusal)
                     << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
                 break;
             case Where::Styles:
                 ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + refusal) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
                 break;
         }
         QString importError;

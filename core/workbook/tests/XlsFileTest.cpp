@@ -382,6 +382,132 @@ TEST_F(XlsFileTest, ASheetBeginningWithinAnotherIsRefusedAsDamaged) {
     }
 }
 
+// The file's own workbook is the stream of its root storage, as LibreOffice opens it: one
+// embedded in it (a storage of its own holding a "Workbook" stream, as an embedded object is
+// kept), listed before the root's, is not read; a file whose only workbook is embedded is no
+// workbook; a directory whose tree of entries loops or leaves the directory is damaged.
+TEST_F(XlsFileTest, TheFilesOwnWorkbookIsReadNotOneEmbeddedInIt) {
+    const QByteArray embedded =
+        Biff8Workbook(Biff8Globals(), {{QStringLiteral("Embedded"), BiffNumber(0, 0, 15, 999)}});
+    const QByteArray own =
+        Biff8Workbook(Biff8Globals(), {{QStringLiteral("Own"), BiffNumber(0, 0, 15, 1)}});
+    // the root's entry of the stream "Workbook" (its directory entry) given a right sibling
+    const auto sibling = [](QByteArray file, std::uint32_t right) {
+        const qsizetype entry = file.indexOf(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+        SetU32(&file, entry + 0x48, right);
+        return file;
+    };
+    const struct {
+        const char* label;
+        QByteArray file;
+        const char* a1;       // of the first sheet, when it reads
+        const char* message;  // else what the refusal holds
+    } cases[] = {
+        {"embedded, listed before the root's own",
+         CompoundFileOf({{QStringLiteral("MBD0001"), {}, true},
+                         {QStringLiteral("Workbook"), embedded, false, 0},
+                         {QStringLiteral("Workbook"), own}}),
+         "1", ""},
+        {"embedded deeper, in sectors of their own",
+         CompoundFileOf({{QStringLiteral("MBD0001"), {}, true},
+                         {QStringLiteral("MBD0002"), {}, true, 0},
+                         {QStringLiteral("Workbook"), SmallXlsWorkbookStream(300), false, 1},
+                         {QStringLiteral("Workbook"), own}}),
+         "1", ""},
+        {"the root's own before the embedded one",
+         CompoundFileOf({{QStringLiteral("Workbook"), own},
+                         {QStringLiteral("MBD0001"), {}, true},
+                         {QStringLiteral("Workbook"), embedded, false, 1}}),
+         "1", ""},
+        {"embedded only",
+         CompoundFileOf({{QStringLiteral("MBD0001"), {}, true},
+                         {QStringLiteral("Workbook"), embedded, false, 0}}),
+         "", "不是 Excel 工作簿"},
+        {"an entry its own sibling", sibling(CompoundFileWith(own), 1), "",
+         "工作簿已损坏：复合文件的目录无效"},
+        {"a sibling beyond the directory", sibling(CompoundFileWith(own), 77), "",
+         "工作簿已损坏：复合文件的目录无效"},
+        {"a sibling back at the root", sibling(CompoundFileWith(own), 0), "",
+         "工作簿已损坏：复合文件的目录无效"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const std::unique_ptr<WorkbookReader> book = Read(c.file, &error);
+        if (*c.message != 0) {
+            EXPECT_EQ(book, nullptr) << c.label;
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message)))
+                << c.label << ": " << error.toStdString();
+            continue;
+        }
+        ASSERT_NE(book, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book->SheetNames(), QStringList{QStringLiteral("Own")}) << c.label;
+        EXPECT_EQ(book->CellText(0, 1, 1), QString::fromUtf8(c.a1)) << c.label;
+    }
+}
+
+// The texts of a BIFF5 workbook (Excel 5.0 and 95) are bytes in the code page its CODEPAGE
+// record names, read in it as LibreOffice shows them (SpreadsheetProgramTest holds them against
+// LibreOffice itself): Cyrillic, traditional Chinese, Japanese and the quotes and euro sign of
+// 1252, which read as Latin-1 would be other letters or control characters.  A code page with no
+// converter is refused naming it; so are bytes that are not of the code page (LibreOffice drops
+// them, or shows "�"), naming where they lie.
+TEST_F(XlsFileTest, Biff5TextsReadInTheCodePageTheWorkbookNames) {
+    const QByteArray name1251 = QByteArray::fromHex("d1f7b8f2");  // Счёт
+    const struct {
+        const char* label;
+        int codePage;  // 0: no CODEPAGE record
+        QByteArray sheetName;
+        QByteArray text;      // of A1
+        const char* sheet;    // the sheet's name as read
+        const char* a1;       // as read
+        const char* message;  // of the refusal after "“<path>”：", empty when it reads
+    } cases[] = {
+        {"1251, Cyrillic", 1251, name1251, name1251, "Счёт", "Счёт", ""},
+        {"950, traditional Chinese", 950, "S", QByteArray::fromHex("b77cad70aceca5d8"), "S",
+         "會計科目", ""},
+        {"932, Japanese", 932, "S", QByteArray::fromHex("8aa892e889c896da"), "S", "勘定科目", ""},
+        {"1252, the euro sign and quotes", 1252, "S",
+         QByteArray::fromHex("80209371756f7465649420917892209720636166e9"), "S",
+         "€ “quoted” ‘x’ — café", ""},
+        {"no code page: 1252", 0, "S", QByteArray::fromHex("80e9"), "S", "€é", ""},
+        {"936, simplified Chinese", 936, "S", QByteArray::fromHex("bfc6c4bf"), "S", "科目", ""},
+        {"949, Korean", 949, "S", QByteArray::fromHex("b0e8c1a4"), "S", "계정", ""},
+        {"10000, Apple Roman", 10000, "S", QByteArray::fromHex("41e9"), "S", "AÈ", ""},
+        {"32769, 1252 of BIFF2 to BIFF4", 32769, "S", QByteArray::fromHex("80e9"), "S", "€é", ""},
+        {"65001, UTF-8 as it names", 65001, "S", "\xE7\xA7\x91\xE7\x9B\xAE", "S", "科目", ""},
+        {"1200, no code page of one-byte texts", 1200, "S", "A", "", "",
+         "工作簿的文字编码（代码页 1200）无法读取"},
+        {"a code page no converter reads", 20127, "S", "A", "", "",
+         "工作簿的文字编码（代码页 20127）无法读取"},
+        {"a byte 1252 does not have", 1252, "S", QByteArray::fromHex("418142"), "", "",
+         "工作表“S”已损坏：单元格“A1”的文字不是工作簿所用代码页 1252 的编码"},
+        {"a character of 950 cut short", 950, "S", QByteArray::fromHex("41b7"), "", "",
+         "工作表“S”已损坏：单元格“A1”的文字不是工作簿所用代码页 950 的编码"},
+        {"a sheet's name not of 1251", 1251, QByteArray::fromHex("d198"), "A", "", "",
+         "工作簿已损坏：工作表名称的文字不是工作簿所用代码页 1251 的编码"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = CompoundFileOf(
+            {{QStringLiteral("Book"),
+              Biff5Workbook(
+                  c.codePage, {},
+                  {{c.sheetName, Biff5Label(0, 0, 15, c.text) + BiffNumber(0, 1, 15, 7)}})}});
+        const QString path = dir_.WriteFile(QStringLiteral("biff5-%1.xls").arg(count_++), file);
+        QString error;
+        const std::unique_ptr<WorkbookReader> book = OpenWorkbookReader(path, &error);
+        if (*c.message != 0) {
+            EXPECT_EQ(book, nullptr) << c.label;
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + QString::fromUtf8(c.message))
+                << c.label;
+            continue;
+        }
+        ASSERT_NE(book, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book->SheetNames(), QStringList{QString::fromUtf8(c.sheet)}) << c.label;
+        EXPECT_EQ(book->CellText(0, 1, 1), QString::fromUtf8(c.a1)) << c.label;
+        EXPECT_EQ(book->CellText(0, 1, 2), QStringLiteral("7")) << c.label;
+    }
+}
+
 TEST_F(XlsFileTest, AWorkbookOfMoreCellsThanTheLimitIsRefused) {
     // a MULBLANK claims 4,000 cells of a row in 8,000 bytes: 2,700 rows of them pass the limit
     // with a file of about 22 MB

@@ -141,9 +141,14 @@ TEST_F(XlsxFileSaveTest, TheResultsOfASheetNotReadAreDroppedAndTheRestKeptAsItIs
         allCells += "<row>" + unplaced(c.cells) + "</row>";
         allExpected += "<row>" + unplaced(c.expected) + "</row>";
     }
-    // every case over and again in a sheet of megabytes, read in pieces that end anywhere
-    const QString path =
-        Book(QStringLiteral("large.xlsx"), kHead + allCells.repeated(3001) + kTail);
+    // every case over and again in a sheet of megabytes, read in pieces that end anywhere, with
+    // the shared string its cells show, so that it reads
+    const QString path = dir_.Path(QStringLiteral("large.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(
+        path, TestSupport::OneSheetBookParts(
+                  kHead + allCells.repeated(3001) + kTail,
+                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si>"
+                  "<t>甲</t></si></sst>")));
     QString out;
     QString error;
     ASSERT_TRUE(SaveRecalculated(path, &out, &error)) << error.toStdString();
@@ -380,10 +385,12 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
                     << c.label;
                 break;
             case Kind::Styles:
-                // what a number shows is not known: no number reads, not even as a number
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                // what a number shows is not known: no number reads, not even as a number, and
+                // the sheet, which holds one, cannot be read whole: none of its cells reads
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + damage) << c.label;
-                EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
                 (void)book.CellStyleAt(0, 1, 2);
                 EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + damage) << c.label;
                 break;

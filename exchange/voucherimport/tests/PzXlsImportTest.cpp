@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <limits>
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/text/GbkText.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
@@ -627,6 +629,115 @@ TEST_F(PzXlsImportTest, ACellPointingToAMissingSharedStringImportsNothing) {
     // the workbook as written imports
     EXPECT_TRUE(RunPzXlsImport(path, db_, context_).imported);
     EXPECT_NE(DumpPzGL(db_), pz);
+}
+
+// Workbooks as other programs write them import as LibreOffice reads them, or are refused
+// with the reader's reason and leave the set as it was: an .xls holding a workbook embedded
+// before its own imports its own; a sheet whose cells give their type by a character reference
+// and carry attributes of another namespace imports its texts; two workbooks in one package,
+// and shared strings declared UTF-8 holding GBK bytes, are refused.
+TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
+    const QStringList names = PzXlsColumnNames();
+    const auto lines = [](const QString& zy) {
+        return std::vector<QStringList>{
+            Line(QStringLiteral("2024"), QStringLiteral("4"), QStringLiteral("1"),
+                 QStringLiteral("1001"), QStringLiteral("100"), QString(), QString(), zy),
+            Line(QStringLiteral("2024"), QStringLiteral("4"), QStringLiteral("1"),
+                 QStringLiteral("4001"), QString(), QStringLiteral("100"), QString(), zy)};
+    };
+    // a legacy sheet of these lines, every cell a text
+    const auto legacySheet = [&names](const std::vector<QStringList>& rows) {
+        QByteArray sheet;
+        for (int col = 0; col < names.size(); ++col) {
+            sheet += TestSupport::BiffLabel(0, col, 15, names.at(col));
+        }
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (int col = 0; col < rows[r].size(); ++col) {
+                if (!rows[r].at(col).isEmpty()) {
+                    sheet +=
+                        TestSupport::BiffLabel(static_cast<int>(r) + 1, col, 15, rows[r].at(col));
+                }
+            }
+        }
+        return TestSupport::Biff8Workbook(TestSupport::Biff8Globals(),
+                                          {{QStringLiteral("凭证"), sheet}});
+    };
+    const QByteArray embedded = TestSupport::CompoundFileOf(
+        {{QStringLiteral("MBD0001"), {}, true},
+         {QStringLiteral("Workbook"), legacySheet(lines(QStringLiteral("嵌入的"))), false, 0},
+         {QStringLiteral("Workbook"), legacySheet(lines(QStringLiteral("本表的")))}});
+    // the parts of a workbook of these lines as written, changed by `change`
+    const QString written = WriteBook(dir_.Path(QStringLiteral("written.xlsx")), names,
+                                      lines(QStringLiteral("本表的")));
+    const auto changed = [&](const std::function<void(const QString&, QByteArray*)>& change) {
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : TestSupport::PackagePartNames(written)) {
+            QByteArray bytes = TestSupport::PackagePart(written, name);
+            change(name, &bytes);
+            parts.emplace_back(name, bytes);
+        }
+        return parts;
+    };
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const auto attributes = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+            bytes->replace(" t=\"s\"", " t=\"&#115;\"");
+            bytes->replace("<c r=\"", "<c q:r=\"Z9\" xmlns:q=\"urn:other\" r=\"");
+        }
+    });
+    const auto twoWorkbooks = changed([&rel](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("_rels/.rels")) {
+            bytes->replace(QByteArray("</Relationships>"),
+                           QByteArray("<Relationship Id=\"rId9\" Type=\"" + rel +
+                                      "/officeDocument\" Target=\"xl/other.xml\"/>"
+                                      "</Relationships>"));
+        }
+    });
+    const auto gbkStrings = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/sharedStrings.xml")) {
+            bytes->replace(QStringLiteral("本表的").toUtf8(), Gbk::Encode(QStringLiteral("科目")));
+        }
+    });
+    const QString attributesPath = dir_.Path(QStringLiteral("attributes.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(attributesPath, attributes));
+    const QString twoPath = dir_.Path(QStringLiteral("two.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(twoPath, twoWorkbooks));
+    const QString gbkPath = dir_.Path(QStringLiteral("gbk.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(gbkPath, gbkStrings));
+    const struct {
+        const char* label;
+        QString path;
+        QString reason;  // between the line naming the file and the line of what was not done
+    } cases[] = {
+        {"embedded", dir_.WriteFile(QStringLiteral("embedded.xls"), embedded), {}},
+        {"attributes", attributesPath, {}},
+        {"two workbooks", twoPath,
+         QStringLiteral("工作簿已损坏：部件“_rels/.rels”指向不止一个工作簿部件")},
+        {"GBK strings", gbkPath,
+         QStringLiteral("工作簿已损坏：部件“xl/sharedStrings.xml”的内容不是它声明的编码“UTF-8”")},
+    };
+    for (const auto& c : cases) {
+        const QString target = dir_.Path(QStringLiteral("%1.mdb").arg(&c - cases));
+        QString error;
+        ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(target, &error)) << error.toStdString();
+        const QStringList before = DumpPzGL(target);
+        const PzXlsOutcome outcome = RunPzXlsImport(c.path, target, context_);
+        if (!c.reason.isEmpty()) {
+            EXPECT_FALSE(outcome.imported) << c.label;
+            EXPECT_EQ(outcome.message, QStringLiteral("无法读取该 Excel 文件：") + c.path +
+                                           QStringLiteral("\r\r") + c.reason +
+                                           QStringLiteral("\r\r未导入任何凭证。"))
+                << c.label << ": " << outcome.message.toStdString();
+            EXPECT_EQ(DumpPzGL(target), before) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(outcome.imported) << c.label << ": " << outcome.message.toStdString();
+        EXPECT_EQ(
+            Dump(target, QStringLiteral("SELECT zy, kjdm, jfJE, dfJE FROM pzGL WHERE year = "
+                                        "2024 AND month = 4 ORDER BY ID")),
+            (QStringList{QStringLiteral("本表的|1001|100|0"), QStringLiteral("本表的|4001|0|100")}))
+            << c.label;
+    }
 }
 
 TEST_F(PzXlsImportTest, AFileWithoutReadPermissionGivesItsReason) {

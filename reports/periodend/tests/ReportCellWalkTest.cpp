@@ -256,6 +256,66 @@ TEST_F(ReportCellWalkTest, ASheetThatCannotBeReadFailsWithTheReason) {
     EXPECT_EQ(stats_.cellsVisited, 0);
 }
 
+// A sheet holding a cell that cannot be read is no sheet of blanks there: the walk fails with
+// the reason before it evaluates anything, whether the cell's value is none (a boolean "true")
+// or the shared strings or styles its cells need cannot be read.
+TEST_F(ReportCellWalkTest, ASheetWithACellThatCannotBeReadFailsWithTheReason) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray sheet =
+        "<worksheet xmlns=\"" + main +
+        "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>45300"
+        "</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>?v:c1</t></is></c></row></sheetData>"
+        "</worksheet>";
+    const QByteArray strings = "<sst xmlns=\"" + main + "\"><si><t>?v:a1</t></si></sst>";
+    const QByteArray styles = TestSupport::DateStylesPart();
+    const QByteArray doctype = "<!DOCTYPE x [<!ENTITY date \"yyyy-mm-dd\">]>";
+    const struct {
+        const char* label;
+        QByteArray sheet;
+        QByteArray strings;
+        QByteArray styles;
+        QString reason;  // empty: the walk evaluates both formulas
+    } cases[] = {
+        {"a boolean that is no number",
+         QByteArray(sheet).replace("<v>45300</v>", "<v>true</v>").replace("s=\"1\"", "t=\"b\""),
+         strings, styles, QStringLiteral("工作表“S”已损坏：单元格“B1”的逻辑值“true”不是数字")},
+        {"a number beyond what a number holds",
+         QByteArray(sheet).replace("<v>45300</v>", "<v>1e999</v>"), strings, styles,
+         QStringLiteral("工作表“S”已损坏：单元格“B1”的数值“1e999”超出数的范围")},
+        {"shared strings in an encoding not read", sheet,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + strings, styles,
+         QStringLiteral("共享字符串无法读取：") +
+             QStringLiteral("部件“xl/sharedStrings.xml”的编码“ISO-8859-1”无法读取：") +
+             QStringLiteral("只读 UTF-8、UTF-16、GB2312、GBK 与 GB18030")},
+        {"styles with a document type declaration", sheet, strings, doctype + styles,
+         QStringLiteral("样式无法读取：") +
+             QStringLiteral("部件“xl/styles.xml”含有文档类型声明（DOCTYPE），工作簿不应含有")},
+        {"every cell read", sheet, strings, styles, {}},
+    };
+    for (const auto& c : cases) {
+        path_ = dir_.Path(QStringLiteral("def.xlsx"));
+        QFile::remove(path_);
+        ASSERT_TRUE(TestSupport::WritePackage(
+            path_, TestSupport::OneSheetBookParts(c.sheet, c.strings, c.styles)))
+            << c.label;
+        Xlsx::XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path_, &error)) << c.label << ": " << error.toStdString();
+        f_.singles.clear();
+        const bool walked = WalkReportSheet(book, 0, f_, nullptr, &stats_, &error);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(walked) << c.label << ": " << error.toStdString();
+            EXPECT_EQ(f_.singles, (QStringList{QStringLiteral("v:a1"), QStringLiteral("v:c1")}))
+                << c.label;
+            continue;
+        }
+        EXPECT_FALSE(walked) << c.label;
+        EXPECT_EQ(error, c.reason) << c.label;
+        EXPECT_TRUE(f_.singles.isEmpty()) << c.label;
+        EXPECT_EQ(stats_.cellsVisited, 0) << c.label;
+    }
+}
+
 class MonthReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
