@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -786,10 +786,9 @@ private Q_SLOTS:
             }
         });
         QVERIFY(Fields::Focus(a));
-        QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(Qt::Key_F5) +
-                                           TestSupport::Tap(Qt::Key_Return) +
-                                           TestSupport::AccessKey('A') +
-                                           TestSupport::Chars(QStringLiteral("16"))));
+        QVERIFY(TestSupport::TypeToWindows(
+            TestSupport::Tap(Qt::Key_F5) + TestSupport::Tap(Qt::Key_Return) +
+            TestSupport::AccessKey('A') + TestSupport::Chars(QStringLiteral("16"))));
         QTRY_COMPARE_WITH_TIMEOUT(b->text(), QStringLiteral("16"), TestSupport::kHangMs);
         QVERIFY(a->text().isEmpty());
     }

@@ -253,9 +253,10 @@ private Q_SLOTS:
                      qPrintable(TestSupport::ServerFocusText()));
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
-            Typing typing(lines.arg(QStringLiteral("1 2")) +
-                          QStringLiteral(" alt+s Return alt+a 1 6 Return Return Return a b c Return ") +
-                          lines.arg(QStringLiteral("5")) + QStringLiteral(" alt+s Return"));
+            Typing typing(
+                lines.arg(QStringLiteral("1 2")) +
+                QStringLiteral(" alt+s Return alt+a 1 6 Return Return Return a b c Return ") +
+                lines.arg(QStringLiteral("5")) + QStringLiteral(" alt+s Return"));
             const bool typed = QTest::qWaitFor(
                 [&] {
                     return typing.Done() && NothingInFront() && StoredLines(pzh) == stored12 &&
@@ -266,7 +267,6 @@ private Q_SLOTS:
                                                    .arg(StoredLines(pzh).join(u' '),
                                                         StoredLines(pzh + 1).join(u' '));
             CloseWhatIsLeftOpen();
-            qWarning("%s", qPrintable(said));
             QVERIFY2(typed, qPrintable(said));
         }
     }
