@@ -1,5 +1,13 @@
 #include "tests/support/SofficeRuns.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "tests/support/Waits.h"
@@ -14,11 +22,27 @@ constexpr qsizetype kFilesPerRun = 3;
 
 }  // namespace
 
+SofficeTurn::SofficeTurn() {
+    const QByteArray path =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/tavrix-tests-soffice.lock"));
+    fd_ = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Without the lock file the runs only overlap as before; the conversions still work.
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+SofficeTurn::~SofficeTurn() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
 QString SofficeConversionFailure(const QString& soffice, const QString& profileDir,
                                  const QString& filter, const QStringList& files,
                                  const QString& outDir) {
     for (qsizetype first = 0; first < files.size(); first += kFilesPerRun) {
         const QStringList some = files.mid(first, kFilesPerRun);
+        const SofficeTurn turn;
         QProcess process;
         QStringList args{QStringLiteral("--headless"),
                          QStringLiteral("--norestore"),

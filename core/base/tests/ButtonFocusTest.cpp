@@ -295,9 +295,12 @@ private Q_SLOTS:
                     << int(kind) << -30 << 2;
                 QTest::addRow("%s, typed twice by xdotool, 6 ms apart", name)
                     << int(kind) << -6 << 2;
-                // Past the most a repeat's press comes after its release.
-                QTest::addRow("%s, pressed again just past a repeat's bound", name)
-                    << int(kind) << -int(HeldKeys::kRepeatWithinMs + 1) << 2;
+                // A repeat's press comes at most 2 ms after its release: 3 ms after it is a new
+                // press, 1 ms after it a repeat.
+                QTest::addRow("%s, pressed again 3 ms after its release", name)
+                    << int(kind) << -3 << 2;
+                QTest::addRow("%s, pressed again 1 ms after its release", name)
+                    << int(kind) << -1 << 1;
             }
         }
     }

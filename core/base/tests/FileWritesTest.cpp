@@ -20,7 +20,9 @@ using TestSupport::ReadFile;
 using TestSupport::ScratchDir;
 
 TEST(FileWritesTest, ACopyToANewFileIsWholeOrNothingAndSaysWhy) {
-    const QByteArray bytes = QByteArray("workbook ").repeated(200000);  // 1.7 MiB
+    // Two and a half copy pieces of a MiB: a limit can fall in the first, a middle or the last,
+    // where a short last write taken for the whole file would pass unseen.
+    const QByteArray bytes = QByteArray("workbook").repeated(5 << 16);  // 2.5 MiB
     const struct {
         const char* label;
         bool targetExists;
@@ -34,7 +36,11 @@ TEST(FileWritesTest, ACopyToANewFileIsWholeOrNothingAndSaysWhy) {
         {"the target exists", true, true, 0, false, false,
          QString::fromLocal8Bit(std::strerror(EEXIST))},
         {"no source", false, false, 0, false, true, QString()},
-        {"cut short beyond a file size limit", false, true, 256 << 10, false, false,
+        {"cut short in the first piece by a file size limit", false, true, 256 << 10, false, false,
+         TestSupport::FileTooLargeText()},
+        {"cut short in a middle piece", false, true, 3 << 19, false, false,
+         TestSupport::FileTooLargeText()},
+        {"cut short in the last piece", false, true, 9 << 18, false, false,
          TestSupport::FileTooLargeText()},
     };
     for (const auto& c : cases) {

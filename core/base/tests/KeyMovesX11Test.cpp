@@ -44,7 +44,9 @@ constexpr int kKeysMs = 30 * 1000;
 // desktop's own, which Enter closes.  The picker is kept between uses and
 // hidden, or made for each use and destroyed after it, as the program's windows are.
 struct EntryWindow : QObject {
-    explicit EntryWindow(bool keptPicker) : keptPicker_(keptPicker) {
+    // `atRelease`: a field holding text moves on at Enter's release (KeyMoves::OnRelease), as the
+    // voucher grid's cells do, not at its press.
+    EntryWindow(bool keptPicker, bool atRelease) : keptPicker_(keptPicker), atRelease_(atRelease) {
         window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("记账凭证"));
         window->setWindowModality(Qt::ApplicationModal);
@@ -82,6 +84,11 @@ struct EntryWindow : QObject {
         });
         for (QLineEdit* field : {day, amount}) {
             field->installEventFilter(this);
+            if (atRelease) {
+                KeyMoves::OnRelease(field, KeyMoves::Keys::Enter, [this, field](int) {
+                    (field == day ? amount : day)->setFocus();
+                });
+            }
         }
         window->show();
     }
@@ -101,7 +108,7 @@ struct EntryWindow : QObject {
             AskInAWindowOfItsOwn();
             return true;
         }
-        if (enter) {
+        if (enter && !atRelease_) {
             (field == day ? amount : day)->setFocus();
             return true;
         }
@@ -205,6 +212,7 @@ struct EntryWindow : QObject {
 
 private:
     bool keptPicker_ = false;
+    bool atRelease_ = false;
     QPointer<QDialog> picker_;
 };
 
@@ -236,60 +244,72 @@ private slots:
         QTest::addColumn<bool>("busy");
         // Typed, at once, while the picker reads what was chosen (before it closes).
         QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<bool>("kept");      // the picker kept between uses
-        QTest::addColumn<bool>("inAmount");  // the keyboard ends in the amount, not the day
+        QTest::addColumn<bool>("kept");       // the picker kept between uses
+        QTest::addColumn<bool>("inAmount");   // the keyboard ends in the amount, not the day
+        QTest::addColumn<bool>("atRelease");  // the fields move on at Enter's release
         QTest::newRow("a box answered by its letter, then 新增一笔 and the day")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << false << QString() << false << false;
+            << QString() << false << QString() << false << false << false;
         QTest::newRow("the same, typed while the window is busy")
             << QStringLiteral("alt+q") << QStringLiteral("y alt+a 1 6") << QStringLiteral("16")
-            << QString() << true << QString() << false << false;
+            << QString() << true << QString() << false << false << false;
         QTest::newRow("a box right after a box, then 新增一笔 and the day")
             << QString() << QStringLiteral("alt+d y Return alt+a 1 6") << QStringLiteral("16")
-            << QString() << false << QString() << false << false;
+            << QString() << false << QString() << false << false << false;
         QTest::newRow("a picker opened, confirmed, then the amount")
             << QString() << QStringLiteral("F5 7 Return 1 6") << QStringLiteral("7")
-            << QStringLiteral("16") << false << QString() << false << true;
+            << QStringLiteral("16") << false << QString() << false << true << false;
         QTest::newRow("two pickers in a row, kept between uses")
             << QString() << QStringLiteral("F5 7 Return F5 8 Return 1 6") << QStringLiteral("16")
-            << QStringLiteral("8") << false << QString() << true << false;
+            << QStringLiteral("8") << false << QString() << true << false << false;
         QTest::newRow("two pickers in a row, made for each use")
             << QString() << QStringLiteral("F5 7 Return F5 8 Return 1 6") << QStringLiteral("16")
-            << QStringLiteral("8") << false << QString() << false << false;
+            << QStringLiteral("8") << false << QString() << false << false << false;
         QTest::newRow("a box from inside the picker")
             << QString() << QStringLiteral("F5 F6 Return 7 Return 1 6") << QStringLiteral("7")
-            << QStringLiteral("16") << false << QString() << true << true;
+            << QStringLiteral("16") << false << QString() << true << true << false;
         QTest::newRow("a box whose answer closes the picker")
             << QString() << QStringLiteral("F5 9 Escape n 2 6") << QStringLiteral("26") << QString()
-            << false << QString() << true << false;
+            << false << QString() << true << false << false;
         // 新增一笔 and the day typed while the picker reads what was chosen: the X server sends
         // them to the picker, which is gone before the program reads them.
         QTest::newRow("新增一笔 and the day typed while the picker confirms")
             << QString() << QStringLiteral("F5 7 Return") << QStringLiteral("16") << QString()
-            << false << QStringLiteral("alt+a 1 6") << false << false;
+            << false << QStringLiteral("alt+a 1 6") << false << false << false;
         // Enter that confirms the picker, pressed again at once in the empty amount: a new press,
         // which opens the amount's picker (its box then drops what was typed in it), and the
         // amount typed after.
         QTest::newRow("Enter pressed again at once as the picker closes")
             << QStringLiteral("BackSpace")
             << QStringLiteral("Return 7 Return Return 1 6 Escape n 5") << QStringLiteral("7")
-            << QStringLiteral("5") << false << QString() << true << true;
+            << QStringLiteral("5") << false << QString() << true << true << false;
         // The keys go back to the window with it, its access keys acting at once.
         QTest::newRow("a modal window of the desktop's own closed, then 新增一笔 and the day")
             << QString() << QStringLiteral("F8 x Return alt+a 1 6") << QStringLiteral("16")
-            << QString() << false << QString() << false << false;
+            << QString() << false << QString() << false << false << false;
         // Typed as that window closes: the X server sends them to it, hidden before the program
         // reads them and before the keyboard is back.
         QTest::newRow("新增一笔 and the day typed as a modal window of the desktop's own closes")
             << QString() << QStringLiteral("F8 x Return") << QStringLiteral("16") << QString()
-            << false << QStringLiteral("alt+a 1 6") << false << false;
+            << false << QStringLiteral("alt+a 1 6") << false << false << false;
         // Enter held 1.2 s in the empty day: the picker opens at its press, and its repeats
         // neither confirm the picker nor reach the day.
         QTest::newRow("Enter held where it opens the picker")
             << QStringLiteral("BackSpace")
             << QStringLiteral("keydown Return sleep 1.2 keyup Return 5 Return 1 6")
-            << QStringLiteral("5") << QStringLiteral("16") << false << QString() << true << true;
+            << QStringLiteral("5") << QStringLiteral("16") << false << QString() << true << true
+            << false;
+        // The same with fields that move on at Enter's release: the Enter typed as the window
+        // closes, its release sent to the window the X server has already destroyed, moves the day
+        // on, and the amount typed after it is not held for ever.
+        QTest::newRow(
+            "the day and Enter typed as a modal window of the desktop's own closes, "
+            "moving at Enter's release")
+            << QString() << QStringLiteral("F8 x Return") << QStringLiteral("16")
+            << QStringLiteral("2") << false << QStringLiteral("alt+a 1 6 Return 2") << false << true
+            << true;
     }
+
     void keysTypedAsWindowsOpenAndCloseReachTheirFields() {
         QFETCH(QString, opening);
         QFETCH(QString, keys);
@@ -299,6 +319,7 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(bool, kept);
         QFETCH(bool, inAmount);
+        QFETCH(bool, atRelease);
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
         }
@@ -306,7 +327,7 @@ private slots:
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
-        EntryWindow entry(kept);
+        EntryWindow entry(kept, atRelease);
         if (!meanwhile.isEmpty()) {
             entry.whileConfirming = [meanwhile] { Typing(meanwhile).Wait(); };
         }

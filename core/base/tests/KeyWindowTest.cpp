@@ -4,6 +4,7 @@
 
 #include "core/base/KeyWindowUi.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,6 +88,27 @@ struct Panel {
     QPushButton* send = nullptr;
     QPushButton* ok = nullptr;
     int sent = 0;
+};
+
+// A window that wants every key with Alt for itself rather than for the shortcuts, as long as it
+// lives.
+class AltKeysKept : public QObject {
+public:
+    explicit AltKeysKept(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    ~AltKeysKept() override { window_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
 };
 
 // Runs `inside` once the panel's event loop runs, then the panel; the panel's result.
@@ -237,6 +260,12 @@ private Q_SLOTS:
             << QStringLiteral("focus") << 0 << QStringLiteral("5");
         QTest::newRow("Tab round the panel's widgets, then a key")
             << QStringLiteral("tab") << 0 << QStringLiteral("5");
+        // The host's window wants every key with Alt for itself before its shortcuts: the keys
+        // typed in the panel never reach it.
+        QTest::newRow("an access key the host would keep from the shortcuts")
+            << QStringLiteral("override") << 1 << QString();
+        QTest::newRow("a widget the host makes meanwhile")
+            << QStringLiteral("child") << 0 << QString();
     }
     void theRestOfTheHostTakesNothingWhileAPanelIsInFront() {
         QFETCH(QString, act);
@@ -267,6 +296,20 @@ private Q_SLOTS:
                                           static_cast<QWidget*>(panel.search),
                                           TestSupport::kHangMs);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+            } else if (act == QStringLiteral("override")) {
+                AltKeysKept kept(host.window.get());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            } else if (act == QStringLiteral("child")) {
+                // Made where the panel is: the panel stays in front of it.
+                auto* late = new QLineEdit(host.window.get());
+                late->setGeometry(0, 0, host.window->width(), host.window->height());
+                late->show();
+                QWidget* frame = FrameOf(*panel.dialog);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    host.window->children().indexOf(frame) > host.window->children().indexOf(late),
+                    TestSupport::kHangMs);
+                const QPoint inPanel = panel.search->mapTo(host.window.get(), QPoint(5, 5));
+                QCOMPARE(host.window->childAt(inPanel), static_cast<QWidget*>(panel.search));
             } else if (act == QStringLiteral("tab")) {
                 // search → 送数 → 确定 → search again, never the host's widgets.
                 for (int i = 0; i < 3; ++i) {
@@ -423,6 +466,56 @@ private Q_SLOTS:
         QCOMPARE(again, int(QDialog::Rejected));
         QCOMPARE(result, int(QDialog::Accepted));
         QVERIFY(!KeyWindow::Running(panel.dialog.get()));
+    }
+
+    // A panel lies where its window asked to be on the screen (the calculator in the middle of
+    // the screen), within its host; one that asked for no place lies over the middle of the host.
+    void aPanelLiesWhereItAskedWithinItsHost_data() {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a place asked for") << true;
+        QTest::newRow("no place asked for") << false;
+    }
+    void aPanelLiesWhereItAskedWithinItsHost() {
+        QFETCH(bool, asked);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        const QPoint place = host.window->mapToGlobal(QPoint(30, 40));
+        if (asked) {
+            panel.dialog->move(place);  // as a window is placed on the screen
+        }
+        QRect frame;
+        QPoint client;
+        RunWith(*panel.dialog, [&] {
+            frame = FrameOf(*panel.dialog)->geometry();
+            client = panel.dialog->mapToGlobal(QPoint(0, 0));
+            panel.dialog->reject();
+        });
+        QVERIFY(QRect(QPoint(), host.window->size()).contains(frame));
+        if (asked) {
+            QCOMPARE(client, place);
+        } else {
+            QVERIFY(std::abs(frame.center().x() - host.window->width() / 2) <= 1);
+            QVERIFY(std::abs(frame.center().y() - host.window->height() / 2) <= 1);
+        }
+        // Shown again, it asks for the same place.
+        RunWith(*panel.dialog, [&] {
+            QCOMPARE(FrameOf(*panel.dialog)->geometry(), frame);
+            panel.dialog->reject();
+        });
+    }
+
+    // The host destroyed while its panel is shown: the panel's loop ends, Rejected, and the
+    // dialog, which another owns, lives on as a window of its own again.
+    void aPanelWhoseHostGoesEndsAndTheDialogLivesOn() {
+        auto host = std::make_unique<Host>();
+        QVERIFY(host->active);
+        Panel panel;
+        const int result = RunWith(*panel.dialog, [&] { host.reset(); });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(panel.dialog->isWindow());
+        QVERIFY(panel.dialog->isHidden());
+        QCOMPARE(panel.search->text(), QString());
     }
 
     // With the keyboard in no window of the program (in a window of another kind here, as in

@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -25,83 +24,18 @@
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageService.h"
 #include "tests/support/FrontWindow.h"
+#include "tests/support/OtherXProgram.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/ServerKeyboard.h"
-#include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 
 namespace {
 
 using TestSupport::Typing;
+using TestSupport::WindowManaged;
+using TestSupport::Xdo;
 
 constexpr int kKeysMs = 30 * 1000;
-
-bool WindowManaged() {
-    return qEnvironmentVariable("TAVRIX_WINDOW_MANAGER") != QStringLiteral("none");
-}
-
-// xdotool run to its end, the program's event loop running meanwhile.
-bool Xdo(const QStringList& args) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    return QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; },
-                           TestSupport::kHangMs) &&
-           xdotool.exitCode() == 0;
-}
-
-// The other program on the display (tests/support/OtherXClient.cpp), asked line by line.
-class OtherProgram {
-public:
-    OtherProgram() {
-        process_.start(TestSupport::BinaryDir() + QStringLiteral("/tests/support/other_x_client"),
-                       {});
-        const QString ready = Ask(QString());
-        window_ = ready.section(u' ', 1).toULong();
-    }
-    ~OtherProgram() {
-        process_.write("quit\n");
-        if (!process_.waitForFinished(TestSupport::kHangMs)) {
-            process_.kill();
-            process_.waitForFinished(TestSupport::kHangMs);
-        }
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    bool Ready() const { return window_ != 0; }
-    unsigned long Window() const { return window_; }
-
-    // The answer to `command` (the first line when empty), read while the event loop runs.
-    QString Ask(const QString& command) {
-        if (!command.isEmpty()) {
-            process_.write((command + u'\n').toUtf8());
-        }
-        if (!QTest::qWaitFor([this] { return process_.canReadLine(); }, TestSupport::kHangMs)) {
-            return QString();
-        }
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-    // The operator goes to the other program: a click on its window (with no window manager,
-    // which would give it the keyboard for the click, it takes the keyboard itself); whether the X
-    // server gave it the keyboard.
-    bool TakeKeyboard() {
-        Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window_),
-             QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("click"),
-             QStringLiteral("1")});
-        if (!WindowManaged()) {
-            Ask(QStringLiteral("focus"));
-        }
-        const bool has = QTest::qWaitFor(
-            [this] { return TestSupport::ServerFocusWindow() == window_; }, kKeysMs);
-        Xdo({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
-        return has;
-    }
-
-private:
-    QProcess process_;
-    unsigned long window_ = 0;
-};
 
 // The window the operator types in: a field and 删除(&D), whose deletion asks first.
 struct Host {
@@ -168,7 +102,7 @@ bool RunPanel(bool box, Picker& picker, const std::function<void()>& inside) {
 class KeyWindowX11Test : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<OtherProgram> other_;
+    std::unique_ptr<TestSupport::OtherXProgram> other_;
     std::unique_ptr<Host> host_;
     MessageBoxHandler boxes_;
     MessageHandler* previous_ = nullptr;
@@ -180,7 +114,7 @@ private Q_SLOTS:
         }
         KeyMoves::Install();
         previous_ = SetMessageHandler(&boxes_);
-        other_ = std::make_unique<OtherProgram>();
+        other_ = std::make_unique<TestSupport::OtherXProgram>();
         QVERIFY(other_->Ready());
         host_ = std::make_unique<Host>();
         QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
@@ -208,7 +142,7 @@ private Q_SLOTS:
         QString there;
         bool unanswered = false;
         const bool accepted = RunPanel(box, picker, [&] {
-            QVERIFY(other_->TakeKeyboard());
+            QVERIFY(other_->TakeKeyboard(kKeysMs));
             QStringList keys;
             for (const QChar ch : typed) {
                 keys << QString(ch);
@@ -285,7 +219,7 @@ private Q_SLOTS:
     // keyboard: the other program keeps the keyboard, and what is typed there answers nothing;
     // back in the window, the operator answers it.
     void aBoxWhileAnotherProgramHasTheKeyboardWaitsInTheWindow() {
-        QVERIFY(other_->TakeKeyboard());
+        QVERIFY(other_->TakeKeyboard(kKeysMs));
         QVERIFY(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, kKeysMs));
         bool waited = false;
         QTimer::singleShot(0, [&] {

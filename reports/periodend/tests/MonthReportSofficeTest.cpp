@@ -14,6 +14,7 @@
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"
 #include "reports/periodend/ReportCellWalk.h"
+#include "tests/support/SofficeRuns.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -91,6 +92,7 @@ TEST_F(MonthReportSofficeTest, FiguresAndSumsInLibreOffice) {
 TEST_F(MonthReportSofficeTest, ReportHeldOpenByLibreOfficeIsLeftAlone) {
     ASSERT_EQ(Make(), MonthReportOutcome::Written);
     const QByteArray before = TestSupport::ReadFile(report_);
+    const TestSupport::SofficeTurn turn;
     QProcess office;
     office.start(soffice_, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                             QStringLiteral("-env:UserInstallation=file://") +

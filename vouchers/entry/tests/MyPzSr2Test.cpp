@@ -458,6 +458,30 @@ private Q_SLOTS:
         w->reject();
     }
 
+    // The unit picker opens at F5's release, not its press: F5 held opens nothing (the keys
+    // pressed meanwhile are held for the picker), its release opens it.
+    void theUnitPickerOpensAtF5sRelease() {
+        request_.params = Params(fixture_->Db(), QStringLiteral("1002001"), QStringLiteral("2"),
+                                 QStringLiteral("11"), QStringLiteral("0"), 0, 1);
+        TfrmPzSr2* w = Show();
+        QCOMPARE(w->focusWidget(), w->edtFzmc2);
+        bool released = false;
+        bool opened = false;
+        bool openedHeld = false;
+        UiTest::WhenModal<TfrmSelect2>([&](TfrmSelect2* picker) {
+            opened = true;
+            openedHeld = !released;
+            picker->reject();
+        });
+        // Handled at once: a picker opened at the press runs (and is answered) within this call.
+        TestSupport::KeyToWindow(w->windowHandle(), {QTest::Press, Qt::Key_F5, QString()});
+        released = true;
+        TestSupport::KeyToWindow(w->windowHandle(), {QTest::Release, Qt::Key_F5, QString()});
+        QTRY_VERIFY_WITH_TIMEOUT(opened, TestSupport::kHangMs);
+        QVERIFY(!openedHeld);
+        w->reject();
+    }
+
     void calculatorSendsIntoTheQuantity() {
         request_.params = Steel(0);
         request_.pzh = 7;

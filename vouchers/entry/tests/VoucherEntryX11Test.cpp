@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/base/KeyMovesUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MessageService.h"
@@ -26,11 +27,13 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "tests/support/FrontWindow.h"
+#include "tests/support/OtherXProgram.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/ServerKeyboard.h"
 #include "tests/support/Waits.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherEntryCore.h"
 #include "vouchers/entry/tests/EntryWindowTesting.h"
 
@@ -78,6 +81,7 @@ private Q_SLOTS:
         KeyMoves::Install();
         InstallWindowRules(*qApp);  // as the program does: a field entered holds its text selected
         RegisterLineDialogLinks();
+        RegisterPzSrLinks();  // the calculator
     }
     void cleanup() {
         if (window_) {
@@ -269,6 +273,56 @@ private Q_SLOTS:
             CloseWhatIsLeftOpen();
             QVERIFY2(typed, qPrintable(said));
         }
+    }
+
+    // Each kind of window a key opens in voucher entry, shown as a panel of the entry window:
+    // another program on the display grabs the keyboard and the pointer as a screen locker does,
+    // and both succeed; Esc then closes the panel.
+    void anotherProgramGrabsTheKeyboardBesideEachKindOfPanel_data() {
+        QTest::addColumn<QString>("keys");  // from 会计科目 of line 1
+        QTest::addColumn<QString>("kind");  // the panel's class
+        QTest::newRow("the account picker")
+            << QStringLiteral("F5") << QStringLiteral("TfrmSelectKm2");
+        QTest::newRow("the item picker")
+            << QStringLiteral("1 1 2 2 Return F5") << QStringLiteral("TfrmSelect2");
+        QTest::newRow("the balance pop-up")
+            << QStringLiteral("1 0 0 1 Return F6") << QStringLiteral("TfrmDspYE");
+        QTest::newRow("the calculator")
+            << QStringLiteral("1 0 0 1 Return Return equal") << QStringLiteral("TfrmCalc");
+        QTest::newRow("the line dialog") << QStringLiteral("1 4 0 3 0 0 1 Return Return Return F5")
+                                         << QStringLiteral("TfrmPzSr2");
+        QTest::newRow("a box") << QStringLiteral("alt+q") << QStringLiteral("QMessageBox");
+    }
+    void anotherProgramGrabsTheKeyboardBesideEachKindOfPanel() {
+        QFETCH(QString, keys);
+        QFETCH(QString, kind);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::OtherXProgram other;
+        QVERIFY(other.Ready());
+        QVERIFY(OpenWindow());
+        QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(1)));
+        QString grabbed;
+        bool panel = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* front = TestSupport::ModalInFront();
+            if (front == nullptr || front->metaObject()->className() != kind) {
+                return;
+            }
+            watch.stop();
+            panel = KeyWindow::Is(front) && front->window() == window_.get();
+            grabbed = other.Ask(QStringLiteral("grab"));
+            front->close();
+        });
+        watch.start();
+        Typing typing(keys);
+        QVERIFY2(QTest::qWaitFor([&] { return !grabbed.isEmpty() && NothingInFront(); }, kKeysMs),
+                 qPrintable(Said(1)));
+        QVERIFY(panel);
+        QCOMPARE(grabbed, QStringLiteral("grab 0 0"));
     }
 
 private:
