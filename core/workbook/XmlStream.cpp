@@ -26,6 +26,19 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A line end written as it is at raw[i] (a CR LF pair, or a CR alone) appended as one LF, `i` left
+// on its last byte; false where raw[i] is no CR.
+bool AppendLineEnd(std::string_view raw, size_t& i, std::string* out) {
+    if (raw[i] != '\r') {
+        return false;
+    }
+    if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+        ++i;
+    }
+    out->push_back('\n');
+    return true;
+}
+
 }  // namespace
 
 std::string_view LocalName(std::string_view name) {
@@ -53,28 +66,17 @@ void AppendUtf8(char32_t cp, std::string* out) {
 
 void AppendLines(std::string_view raw, std::string* out) {
     for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '\r') {
-            // a CR LF pair, or a CR alone, is one line end
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
-                ++i;
-            }
-            out->push_back('\n');
-            continue;
+        if (!AppendLineEnd(raw, i, out)) {
+            out->push_back(raw[i]);
         }
-        out->push_back(c);
     }
 }
 
 void AppendDecoded(std::string_view raw, std::string* out) {
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (c == '\r') {
-            // a line end written as it is; one given by a reference ("&#13;") stays a CR
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') {
-                ++i;
-            }
-            out->push_back('\n');
+        // a line end written as it is; one given by a reference ("&#13;") stays a CR
+        if (AppendLineEnd(raw, i, out)) {
             continue;
         }
         if (c != '&') {
