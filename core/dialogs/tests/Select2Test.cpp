@@ -21,6 +21,7 @@
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
@@ -357,6 +358,59 @@ private Q_SLOTS:
         TfrmSelect2* second = PrepareSelect2();
         QVERIFY(second != nullptr);
         QCOMPARE(second->parent(), static_cast<QObject*>(nullptr));
+    }
+
+    // Asked for again or freed while it runs (a window opened over it, as 增加's, frees the
+    // pickers as it closes): the running picker takes nothing of the second request, is neither
+    // freed nor released, and confirms from its own list.
+    void aRunningPickerIsNeitherAskedForAgainNorFreed() {
+        QWidget host;
+        host.resize(760, 400);
+        host.show();
+        QVERIFY(TestSupport::WaitActive(&host));
+        Select2Request items;
+        items.Key = QStringLiteral("pzsr_fz");
+        items.DbFile = QStringLiteral("cw1.mdb");
+        items.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+        items.Param1 = QStringLiteral("1");
+        items.Param2 = QStringLiteral("1122");
+        items.SxField.clear();
+        items.ZtName = QStringLiteral("测试账套");
+        Select2Request summaries;
+        summaries.Key = QStringLiteral("pzsr_zy");
+        summaries.DbFile = QStringLiteral("cwSys.mdb");
+        summaries.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+        summaries.SxField.clear();
+        summaries.KindField.clear();
+        Select2Result inner;
+        inner.confirmed = true;
+        bool released = true;
+        bool kept = false;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmSelect2> w = KeptSelect2();
+            if (w == nullptr || !TestSupport::WaitActive(w)) {
+                return;
+            }
+            inner = RunSelect2(summaries);
+            FreeSelect2();
+            FreePickers();
+            released = ReleaseSelect2();
+            kept = w && KeptSelect2() == w && w->isVisible() &&
+                   Select2State().Key == QStringLiteral("pzsr_fz") &&
+                   GridNames(*w->StringGrid1).contains(QStringLiteral("华南公司"));
+            if (w) {
+                shown = w->StringGrid1->Cells(4, w->StringGrid1->Row());
+                Key(w, Qt::Key_Return);
+            }
+        });
+        const Select2Result chosen = RunSelect2(items);
+        QVERIFY(!inner.confirmed);
+        QVERIFY(!released);
+        QVERIFY(kept);
+        QVERIFY(chosen.confirmed);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(chosen.Text(QStringLiteral("mc")), shown);
     }
 
     // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
