@@ -1085,6 +1085,35 @@ private Q_SLOTS:
         QVERIFY(!messages.Texts().contains(expected));
     }
 
+    // A tip chosen while another window has the keyboard waits, unseen and unanswered, until this
+    // window has it again, and then comes once.
+    void aTipWaitsUntilTheWindowHasTheKeyboard() {
+        const FirstUseTip t = FirstUseTip::AddZy;
+        QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t)));
+        PzSrIsDemo = false;
+        MessageRecorder messages;
+        Open();
+        StartAdding();
+        window_->SetCurrentCell(1, 1);
+        QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take the keyboard
+        other.setWindowTitle(QStringLiteral("其他窗口"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+        messages.Clear();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 1)).center());
+        QTest::keyClick(editor(), Qt::Key_F7);
+        QTest::qWait(TfrmPzSr::kTipRestMs + 300);
+        QVERIFY(other.isActiveWindow());
+        QVERIFY(!messages.Texts().contains(FirstUseTipText(t)));
+        other.hide();
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.Texts().count(FirstUseTipText(t)), 1,
+                                  TestSupport::kHangMs);
+    }
+
     // The hint bar speaks of the grid's keys only while the voucher can be edited: showing or
     // clearing a voucher empties it.
     void theHintBarIsEmptiedWhenTheVoucherIsShown_data() {
