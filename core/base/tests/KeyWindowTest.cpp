@@ -266,6 +266,9 @@ private Q_SLOTS:
             << QStringLiteral("override") << 1 << QString();
         QTest::newRow("a widget the host makes meanwhile")
             << QStringLiteral("child") << 0 << QString();
+        // An input method that still holds the host's field commits its text there.
+        QTest::newRow("an input method's text sent to the host's field")
+            << QStringLiteral("ime") << 0 << QString();
     }
     void theRestOfTheHostTakesNothingWhileAPanelIsInFront() {
         QFETCH(QString, act);
@@ -310,6 +313,13 @@ private Q_SLOTS:
                     TestSupport::kHangMs);
                 const QPoint inPanel = panel.search->mapTo(host.window.get(), QPoint(5, 5));
                 QCOMPARE(host.window->childAt(inPanel), static_cast<QWidget*>(panel.search));
+            } else if (act == QStringLiteral("ime")) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("差旅费"));
+                QCoreApplication::sendEvent(host.field, &commit);
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                          static_cast<QWidget*>(panel.search),
+                                          TestSupport::kHangMs);
             } else if (act == QStringLiteral("tab")) {
                 // search → 送数 → 确定 → search again, never the host's widgets.
                 for (int i = 0; i < 3; ++i) {
