@@ -98,10 +98,11 @@ private:
     QString error_;
 };
 
-// A new entry window, shown, active, with the first account set chosen; null when it never gets
-// the keyboard or offers no set.
-inline std::unique_ptr<TfrmPzSr> OpenEntryWindow() {
+// A new entry window, shown (with the modality given), active, with the first account set chosen;
+// null when it never gets the keyboard or offers no set.
+inline std::unique_ptr<TfrmPzSr> OpenEntryWindow(Qt::WindowModality modality = Qt::NonModal) {
     auto window = std::make_unique<TfrmPzSr>();
+    window->setWindowModality(modality);
     window->show();
     window->activateWindow();
     if (!TestSupport::WaitActive(window.get(), TestSupport::kHangMs)) {

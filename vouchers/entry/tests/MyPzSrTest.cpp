@@ -1092,7 +1092,10 @@ private Q_SLOTS:
         QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t)));
         PzSrIsDemo = false;
         MessageRecorder messages;
-        Open();
+        // Modal, as the program runs it: in front of the program's windows also while another
+        // window has the keyboard.
+        window_ = EntryWindowTesting::OpenEntryWindow(Qt::ApplicationModal);
+        QVERIFY(window_);
         StartAdding();
         window_->SetCurrentCell(1, 1);
         QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take the keyboard
