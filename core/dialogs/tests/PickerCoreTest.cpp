@@ -344,15 +344,7 @@ TEST_F(PickerCoreTest, ConfirmingTheSecondOfTwoNamesakesChoosesThatItem) {
 // The opener's request replaces the last one (an empty set name keeps the set named last), and
 // the result it takes back is a copy of the confirmed record, whatever becomes of the list.
 TEST_F(PickerCoreTest, TheOpenerGetsTheConfirmedRecordBackAsACopy) {
-    Select2Request request;
-    request.Key = QStringLiteral("pzsr_fz");
-    request.DbFile = QStringLiteral("cw1.mdb");
-    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    request.Param1 = QStringLiteral("1");
-    request.Param2 = QStringLiteral("1122");
-    request.SxField.clear();
-    request.ZtName = QStringLiteral("测试账套");
-    Select2TakeRequest(request);
+    Select2TakeRequest(KindOneItemsRequest());
     EXPECT_EQ(Select2State().ZtName, QStringLiteral("测试账套"));
     EXPECT_EQ(Select2State().KindField, QStringLiteral("bh1"));
     EXPECT_TRUE(Select2State().CodeField.isEmpty());

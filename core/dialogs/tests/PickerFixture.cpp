@@ -115,3 +115,25 @@ void PickerFixture::Make() {
     }
     sys.Close();
 }
+
+Select2Request KindOneItemsRequest() {
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_fz");
+    request.DbFile = QStringLiteral("cw1.mdb");
+    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    request.Param1 = QStringLiteral("1");
+    request.Param2 = QStringLiteral("1122");
+    request.SxField.clear();
+    request.ZtName = QStringLiteral("测试账套");
+    return request;
+}
+
+Select2Request SummaryPhrasesRequest() {
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_zy");
+    request.DbFile = QStringLiteral("cwSys.mdb");
+    request.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    request.SxField.clear();
+    request.KindField.clear();
+    return request;
+}

@@ -15,7 +15,13 @@
 
 #include <QString>
 
+#include "core/dialogs/Select2Core.h"
 #include "tests/support/TestFolders.h"
+
+// The generic picker's requests on this set: voucher entry's items of kind 1 for account 1122,
+// and its summary phrases.
+Select2Request KindOneItemsRequest();
+Select2Request SummaryPhrasesRequest();
 
 class PickerFixture {
 public:
