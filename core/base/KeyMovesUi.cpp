@@ -1,6 +1,8 @@
 #include "core/base/KeyMovesUi.h"
 
+#include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -171,6 +173,24 @@ private:
     QPointer<QWindow> back_;
     xcb_timestamp_t lastInputTime_ = XCB_CURRENT_TIME;
 };
+
+// Whether the X server's keyboard is in one of `windows` now.
+bool ServerKeyboardIn(xcb_connection_t* connection, std::initializer_list<const QWindow*> windows) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    for (const QWindow* window : windows) {
+        if (window != nullptr && window->handle() != nullptr &&
+            static_cast<xcb_window_t>(window->winId()) == focus) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class KeyMovesFilter final : public QObject {
 public:
@@ -661,12 +681,20 @@ private:
         windowSystemKeys_.GoingBackTo(next);
         // Moved by the program itself, before the window leaves the screen: the window manager
         // would move it only once the window is gone, the keys typed meanwhile reaching its frame
-        // (or, with none, no window).  Qt's own request tells the window manager.
+        // (or, with none, no window).  Qt's own request tells the window manager.  Asked at the
+        // time of the operator's last key or click, the move is refused where the keyboard has
+        // since gone to another program; but where the X server's keyboard is still in the window
+        // leaving, it is asked for now: the window manager may have given it the keyboard after
+        // those (the keys that closed it typed before it had the keyboard), and at that time's
+        // move the server would refuse ours, the keys typed on going to no window.
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                                static_cast<xcb_window_t>(next->winId()),
-                                windowSystemKeys_.LastInputTime());
-            xcb_flush(x11->connection());
+            xcb_connection_t* connection = x11->connection();
+            const xcb_timestamp_t time = ServerKeyboardIn(connection, {leaving, focus})
+                                             ? XCB_CURRENT_TIME
+                                             : windowSystemKeys_.LastInputTime();
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
+                                static_cast<xcb_window_t>(next->winId()), time);
+            xcb_flush(connection);
         }
         next->requestActivate();
     }

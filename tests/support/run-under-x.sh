@@ -27,12 +27,24 @@ done
 said=$(mktemp)
 wmlog=$(mktemp)
 pids=()
+# Each process started here ends before the script does: the window manager killed (told to end
+# as the server goes, fluxbox may deadlock in its signal handler and never end), the server told
+# to end and killed should it not have within 10 s.
+wms=()
 finish() {
+    for pid in "${wms[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+    done
+    for pid in "${wms[@]}" "${pids[@]}"; do wait "$pid" 2>/dev/null; done
     rm -f "$said" "$wmlog"
 }
-trap finish EXIT
+trap "finish 2>/dev/null" EXIT
 
 # The server writes the number of the display it chose on descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$said" >/dev/null 2>&1 &
@@ -55,9 +67,9 @@ if [ -n "$wm" ] && [ "$wm" != none ]; then
     # it from connecting in time); a hang's deadline, never a speed's.
     started=0
     for _ in $(seq 1 1200); do
-        if [ $started = 0 ] || ! kill -0 "${pids[-1]}" 2>/dev/null; then
+        if [ $started = 0 ] || ! kill -0 "${wms[-1]}" 2>/dev/null; then
             "$wm" >>"$wmlog" 2>&1 &
-            pids+=($!)
+            wms+=($!)
             started=1
         fi
         managing && break
@@ -69,4 +81,5 @@ if [ -n "$wm" ]; then
     xdotool mousemove 1270 1010 || { echo "xdotool could not move the pointer"; exit 1; }
 fi
 
-TAVRIX_WINDOW_MANAGER="$wm" QT_QPA_PLATFORM=xcb timeout 560 "$@"
+# Killed 10 s after it is told to end, should it not.
+TAVRIX_WINDOW_MANAGER="$wm" QT_QPA_PLATFORM=xcb timeout -k 10 560 "$@"

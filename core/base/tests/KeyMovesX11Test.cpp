@@ -388,6 +388,68 @@ private slots:
         }
     }
 
+    // Five times: a window of the desktop's own that the window manager gave the keyboard after
+    // the last key the program read (it is opened and closed by the program) gives the keyboard
+    // back to the window under it as it leaves the screen, at once: not to no window until the
+    // window manager acts, where the keys typed on would be lost.
+    void aWindowClosedGivesTheKeyboardBackThoughGivenItAfterTheLastKey() {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
+        }
+        KeyMoves::Install();
+        EntryWindow entry(false, false);
+        xcb_connection_t* connection =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        for (int round = 1; round <= 5; ++round) {
+            QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"))->click();
+            QVERIFY2(QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs),
+                     qPrintable(Said(entry)));
+            // Watched from within the window's own event loop: once it has the keyboard, it is
+            // closed and where the X server has the keyboard read at once.
+            xcb_window_t after = XCB_NONE;
+            bool closed = false;
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* asking = qobject_cast<QDialog*>(TestSupport::ModalInFront());
+                if (asking == nullptr || !asking->isActiveWindow() ||
+                    !TestSupport::HasServerKeyboard(*asking)) {
+                    return;
+                }
+                watch.stop();
+                // The window manager, which would give the keyboard to the window under it a
+                // moment later, is held off (the test's X server grabbed) until where the keyboard
+                // went as the window left the screen has been read.
+                xcb_grab_server(connection);
+                asking->accept();
+                after = TestSupport::ServerFocusWindow();
+                xcb_ungrab_server(connection);
+                xcb_flush(connection);
+                closed = true;
+            });
+            watch.start();
+            // The operator's last key, then the window opened by the program, which the window
+            // manager gives the keyboard after it.
+            Typing(QStringLiteral("shift")).Wait();
+            QTimer::singleShot(0, entry.window.get(), [&entry] { entry.AskInAWindowOfItsOwn(); });
+            QVERIFY2(QTest::qWaitFor([&closed] { return closed; }, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(after == static_cast<xcb_window_t>(entry.window->winId()),
+                     qPrintable(
+                         QStringLiteral("第 %1 次：X 的键盘在 0x%2").arg(round).arg(after, 0, 16)));
+            Typing(QStringLiteral("alt+a 1 6")).Wait();
+            QVERIFY2(QTest::qWaitFor(
+                         [&entry] {
+                             return entry.day->text() == QStringLiteral("16") &&
+                                    entry.day->hasFocus();
+                         },
+                         kKeysMs),
+                     qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));
+        }
+    }
+
     // A key held acts once, and a key typed twice at once acts twice, however close together the
     // X server's clock puts a release and the next press (xdotool typing with no delay).
     void aKeyActsOncePerPressHeldOrTypedTwiceAtOnce_data() {
