@@ -26,6 +26,7 @@ done
 
 said=$(mktemp)
 wmlog=$(mktemp)
+wmhome=$(mktemp -d)
 pids=()
 # Each process started here ends before the script does: the window manager killed (told to end
 # as the server goes, fluxbox may deadlock in its signal handler and never end), the server told
@@ -43,6 +44,7 @@ finish() {
     done
     for pid in "${wms[@]}" "${pids[@]}"; do wait "$pid" 2>/dev/null; done
     rm -f "$said" "$wmlog"
+    rm -rf "$wmhome"
 }
 trap "finish 2>/dev/null" EXIT
 
@@ -62,13 +64,23 @@ managing() {
     xdotool get_desktop >/dev/null 2>&1
 }
 
+# The window manager as installed, but with nothing of its own on the screen: fluxbox's style
+# would set a wallpaper through fbsetbg, which on a bare server fails and says so in a window of
+# its own (xmessage) that takes the keyboard from the test's window whenever it comes up.
+wmcommand=("$wm")
+if [ "$wm" = fluxbox ]; then
+    printf '%s\n' "session.styleOverlay: $wmhome/overlay" >"$wmhome/init"
+    printf '%s\n' "background: none" >"$wmhome/overlay"
+    wmcommand=(fluxbox -rc "$wmhome/init")
+fi
+
 if [ -n "$wm" ] && [ "$wm" != none ]; then
     # Started again should it end before it manages the display (a machine busy enough may keep
     # it from connecting in time); a hang's deadline, never a speed's.
     started=0
     for _ in $(seq 1 1200); do
         if [ $started = 0 ] || ! kill -0 "${wms[-1]}" 2>/dev/null; then
-            "$wm" >>"$wmlog" 2>&1 &
+            "${wmcommand[@]}" >>"$wmlog" 2>&1 &
             wms+=($!)
             started=1
         fi
