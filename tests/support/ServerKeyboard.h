@@ -69,7 +69,26 @@ inline QString ServerFocusText() {
             return QStringLiteral("「%1」").arg(window->title());
         }
     }
-    return QStringLiteral("程序外的窗口 0x%1").arg(id, 0, 16);
+    // Another program's window is named by its class (WM_CLASS: instance and class, each ended by
+    // a zero byte), so that a window that came up by itself on the test's display is known.
+    QString named;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        connection != nullptr && id != XCB_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            nullptr);
+        if (reply != nullptr) {
+            const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply));
+            named = QString::fromLocal8Bit(bytes).split(QChar(0), Qt::SkipEmptyParts).join(u'/');
+            std::free(reply);
+        }
+    }
+    return QStringLiteral("程序外的窗口 0x%1%2")
+        .arg(id, 0, 16)
+        .arg(named.isEmpty() ? QString() : QStringLiteral("「%1」").arg(named));
 }
 
 // The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key
