@@ -66,12 +66,17 @@ managing() {
 
 # The window manager as installed, but with nothing of its own on the screen: fluxbox's style
 # would set a wallpaper through fbsetbg, which on a bare server fails and says so in a window of
-# its own (xmessage) that takes the keyboard from the test's window whenever it comes up.
+# its own (xmessage) that takes the keyboard from the test's window whenever it comes up.  So
+# fluxbox gets a home of its own whose configuration keeps the style from the background (a home
+# without one would be a first start, on which fluxbox writes its default configuration over any
+# it is given), and tests run side by side never make the same home's configuration at once.
 wmcommand=("$wm")
 if [ "$wm" = fluxbox ]; then
-    printf '%s\n' "session.styleOverlay: $wmhome/overlay" >"$wmhome/init"
-    printf '%s\n' "background: none" >"$wmhome/overlay"
-    wmcommand=(fluxbox -rc "$wmhome/init")
+    mkdir -p "$wmhome/.fluxbox"
+    printf '%s\n' "session.configVersion: 13" "session.styleOverlay: ~/.fluxbox/overlay" \
+        >"$wmhome/.fluxbox/init"
+    printf '%s\n' "background: none" >"$wmhome/.fluxbox/overlay"
+    wmcommand=(env HOME="$wmhome" fluxbox)
 fi
 
 if [ -n "$wm" ] && [ "$wm" != none ]; then
