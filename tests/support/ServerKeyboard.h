@@ -74,7 +74,7 @@ inline QString ServerFocusText() {
     QString named;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-        connection != nullptr && id != XCB_NONE) {
+        connection != nullptr && id != XCB_NONE && id != XCB_INPUT_FOCUS_POINTER_ROOT) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             connection,
             xcb_get_property(connection, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
