@@ -49,6 +49,8 @@ constexpr int kHelpTopic = 5;
 TfrmPzSr::TfrmPzSr(QWidget* parent) : QDialog(parent) {
     BuildForm();
     WireForm();
+    tipTimer_.setParent(this);  // found by name: the tip's rest is waited on, not timed
+    tipTimer_.setObjectName(QStringLiteral("tipTimer"));
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(kTipRestMs);
     connect(&tipTimer_, &QTimer::timeout, this, &TfrmPzSr::ShowPendingTips);

@@ -1104,10 +1104,17 @@ private Q_SLOTS:
         other.activateWindow();
         QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
         messages.Clear();
+        // Judged once the tip's rest has ended twice (the window chose to wait on), or the tip
+        // has come.
+        auto* rest = window_->findChild<QTimer*>(QStringLiteral("tipTimer"));
+        QVERIFY(rest != nullptr);
+        int rested = 0;
+        QObject counting;
+        connect(rest, &QTimer::timeout, &counting, [&rested] { ++rested; });
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
                           grid()->visualRect(grid()->model()->index(1, 1)).center());
         QTest::keyClick(editor(), Qt::Key_F7);
-        QTest::qWait(TfrmPzSr::kTipRestMs + 300);
+        QTRY_VERIFY_WITH_TIMEOUT(rested >= 2 || !messages.Texts().isEmpty(), TestSupport::kHangMs);
         QVERIFY(other.isActiveWindow());
         QVERIFY(!messages.Texts().contains(FirstUseTipText(t)));
         other.hide();
