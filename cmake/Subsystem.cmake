@@ -52,12 +52,13 @@ endfunction()
 
 # tavrix_x11_ui_tests(<folder> <class>): the Qt Test class <class> of <folder>_ui_tests run under
 # a real X server of its own (tests/support/run-under-x.sh), once with each window manager
-# managing its windows and once with none; skipped where the X tools are not installed.
+# (openbox, fluxbox, xfwm4, metacity) managing its windows and once with none; skipped where the X
+# tools are not installed.
 function(tavrix_x11_ui_tests folder cls)
     if(NOT TAVRIX_BUILD_TESTS)
         return()
     endif()
-    foreach(wm openbox fluxbox none)
+    foreach(wm openbox fluxbox xfwm4 metacity none)
         add_test(NAME ${folder}_ui.${cls}.${wm}
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-under-x.sh --window-manager ${wm}
                          $<TARGET_FILE:${folder}_ui_tests> ${cls})

@@ -14,7 +14,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xdg-utils
-    xvfb xauth openbox fluxbox xdotool libxcb1-dev libxcb-xkb-dev
+    xvfb xauth openbox fluxbox xfwm4 metacity dbus-daemon xdotool libxcb1-dev libxcb-xkb-dev
     xdg-utils
     desktop-file-utils
 )

@@ -281,7 +281,9 @@ void TForm1::rdoGrp1Click(int index) {
 }
 
 void TForm1::sTxtSelectDirClick() {
-    const QString folder = ChooseExistingFolder(this, QStringLiteral("请您选择一个文件夹："));
+    // The setup program's windows are windows of the desktop's own.
+    const QString folder = ChooseExistingFolder(this, QStringLiteral("请您选择一个文件夹："),
+                                                QString(), FileDialogShown::OwnWindow);
     if (!folder.isEmpty()) {
         Edit1->setText(folder);
     }

@@ -13,6 +13,7 @@
 #include "accountsets/chart/JcKjFzCore.h"
 #include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbQuery.h"
@@ -279,7 +280,7 @@ void TfrmJcFz2S::showEvent(QShowEvent* event) {
 void TfrmJcFz2S::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F6 && !request_.dbFile.isEmpty()) {
         TfrmJcFz2DspKj table(request_.dbFile, this);
-        table.exec();
+        KeyWindow::Run(table);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -16,6 +16,7 @@
 #include "core/app/ZtChooserCore.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/KeyMovesUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbFailure.h"
@@ -444,7 +445,7 @@ bool TfrmJcFz2S_set_zj::GridKey(int key) {
                                         StringGrid1->Cells(kZjMc, row),
                                         StringGrid1->Cells(kZjId, row));
             figures.FormShow();
-            figures.exec();
+            KeyWindow::Run(figures);
         }
         return true;
     }

@@ -21,6 +21,7 @@
 #include "core/app/ZtChooser.h"
 #include "core/base/FileDialogs.h"
 #include "core/base/KeyMovesUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -848,5 +849,5 @@ void TfrmJcKjFz::ShowReservedFzkm() {
 void TfrmJcKjFz::sTxtMemoClick() {
     TfrmJcKjFzHow how(this);
     how.move(x(), y() + height() - how.height());
-    how.exec();
+    KeyWindow::Run(how);
 }

@@ -14,6 +14,7 @@
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
@@ -324,7 +325,7 @@ int TfrmJcKm2S::RunMoveWindow(const std::function<bool()>& move) {
     } else {
         moveWindow_->SetMove(move);
     }
-    moveWindow_->exec();
+    KeyWindow::Run(*moveWindow_);
     const int result = moveWindow_->Outcome();
     moveWindow_->SetMove({});
     if (result != 2) {
@@ -337,7 +338,7 @@ int TfrmJcKm2S::RunMoveWindow(const std::function<bool()>& move) {
 qint64 TfrmJcKm2S::RunItemChooser() {
     TfrmJcKm2S_sel1FzID chooser(request_.dbFile, ReadKjkmControls().Sx(), request_.old.dm,
                                 request_.old.mc, this);
-    chooser.exec();
+    KeyWindow::Run(chooser);
     return chooser.ChosenId();
 }
 

@@ -13,6 +13,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/PasswordPrompt.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 
@@ -161,7 +162,7 @@ void TfrmZtDel::FormKeyDown(int key) {
     }
     {
         TfrmZtDel2 hide(this);
-        hide.exec();
+        KeyWindow::Run(hide);
     }
     RefillList();
 }

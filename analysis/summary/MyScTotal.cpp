@@ -28,6 +28,7 @@
 #include "books/toolkit/BookRowSource.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/WindowReadUi.h"
 #include "core/db/DbFailure.h"
@@ -632,5 +633,5 @@ void TfrmScTotal::btnGridColHideClick() {
         frmScGridColHide = std::make_unique<TfrmScGridColHide>();
     }
     frmScGridColHide->SetGrid(StringGrid1);
-    frmScGridColHide->exec();
+    KeyWindow::Run(*frmScGridColHide);
 }

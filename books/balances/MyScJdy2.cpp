@@ -23,6 +23,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
@@ -466,7 +467,7 @@ void TfrmScJdy2::btnFiltClick() {
     }
     // The accounts of the rows the filter in force lets through (every row without one).
     frmKjkmFilt->SetEntries(Jdy::FilterEntries(*JdyRows, Jdy::ShownRows(*JdyRows, JdyFilter)));
-    frmKjkmFilt->exec();
+    KeyWindow::Run(*frmKjkmFilt);
     if (frmKjkmFilt->KjkmFiltOK == 0) {
         return;
     }
@@ -509,7 +510,7 @@ void TfrmScJdy2::ExportJdy(bool preview) {
     }
     const bool isFz = ShownLevel == Jdy::Level::Item;
     frmScJdy2Set->SetRequest(JdySetRequest{isFz, isFz && chkDspALL->isChecked(), ShownByItem});
-    frmScJdy2Set->exec();
+    KeyWindow::Run(*frmScJdy2Set);
     const JdySetResult format = frmScJdy2Set->TakeResult();
     if (!format.ok) {
         return;

@@ -17,6 +17,7 @@
 #include "books/ledgerprint/MyPreviewZB_body.h"
 #include "books/ledgerprint/MyPreviewZB_top.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -252,7 +253,7 @@ void TfrmPrintZBSet::ShowFields(const PrintZBSetFields& f) {
 void TfrmPrintZBSet::btnPrnAttrClick() {
     QPrintDialog dialog(&CurrentPrinter(), this);
     dialog.setWindowTitle(QStringLiteral("打印机属性"));
-    dialog.exec();
+    KeyWindow::Run(dialog);
     PrintZBSetFields f = CollectFields();
     f.paper = PrinterPaper();
     ShowFields(f);

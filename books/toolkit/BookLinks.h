@@ -8,8 +8,8 @@
 
 #include <QString>
 
-// Opens the registered window of `windowClass` modally for `request`, or the notice naming
-// `caption`.
+// Opens the registered window of `windowClass` for `request`, or the notice naming `caption`, as
+// a panel of the book window (RunCommandWindow).
 void OpenBookWindow(const QString& windowClass, const std::any& request, const QString& caption);
 
 // The help window on `topic` (9 the detail ledger), or the installed opener when there is one.

@@ -12,6 +12,7 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookText.h"
 #include "books/voucherdisplay/DspPzCore.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MyIniFile.h"
 
 namespace {
@@ -306,5 +307,5 @@ void TfrmDspPz::ShowDspPzLineInfo() {
 
 void ShowVoucher(QWidget* parent, const DspPzRequest& request) {
     TfrmDspPz display(request, parent);
-    display.exec();
+    KeyWindow::Run(display);
 }

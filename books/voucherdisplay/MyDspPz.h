@@ -69,5 +69,6 @@ private:
     QWidget* totals_ = nullptr;
 };
 
-// Shows the voucher of `request` modally, owned by `parent`, and frees the window when it closes.
+// Shows the voucher of `request` as a panel of the window the operator works in, owned by
+// `parent`, and frees the window when it closes.
 void ShowVoucher(QWidget* parent, const DspPzRequest& request);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "core/app/CommandPlaceholder.h"
+#include "core/base/KeyWindowUi.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::any RunCommandWindow(const QString& windowClass, const std::any& request,
     const CommandWindowEntry* entry = FindCommandWindow(windowClass);
     if (!entry) {
         CommandPlaceholder placeholder(caption, windowClass);
-        placeholder.exec();
+        KeyWindow::Run(placeholder);
         return {};
     }
     std::unique_ptr<QDialog> window = entry->create(request);
@@ -68,7 +69,7 @@ std::any RunCommandWindow(const QString& windowClass, const std::any& request,
     if (opened) {
         *opened = true;
     }
-    window->exec();
+    KeyWindow::Run(*window);
     return entry->result ? entry->result(*window) : std::any{};
 }
 

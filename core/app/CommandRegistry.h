@@ -30,8 +30,9 @@
 //   between its creation and its showing.
 // - `result` (optional) takes the window's result once it has closed.
 //
-// The launcher then shows the window modally and deletes it when it closes.  After a command of
-// icons 1..6 it calls the picker release registered with SetPickerRelease.
+// The launcher then shows the window modally, as a window of the desktop's own, and deletes it when
+// it closes.  After a command of icons 1..6 it calls the picker release registered with
+// SetPickerRelease.
 //
 // Windows opened by other windows take what they need in a request struct and hand back a result
 // struct; nothing passes through global variables.  Such a window declares both types and takes
@@ -124,10 +125,11 @@ CommandWindowEntry DialogWindowEntry() {
     return entry;
 }
 
-// Opens the window registered as `windowClass` modally for `request` and frees it when it has
-// closed; its result, or an empty std::any when the window gives none.  When nobody has
-// registered the class, the "not available yet" window names `caption` (the command or menu
-// item the operator chose) and nothing comes back; likewise when the window was not created.
+// Opens the window registered as `windowClass` for `request` as a panel of the window the operator
+// works in (KeyWindow::Run: its keys never leave that window) and frees it when it has closed;
+// its result, or an empty std::any when the window gives none.  When nobody has registered the
+// class, the "not available yet" window names `caption` (the command or menu item the operator
+// chose), a panel too, and nothing comes back; likewise when the window was not created.
 // `opened`, when given, tells whether the window was shown.
 std::any RunCommandWindow(const QString& windowClass, const std::any& request,
                           const QString& caption, bool* opened = nullptr);

@@ -17,6 +17,7 @@
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordField.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbFailure.h"
@@ -212,9 +213,8 @@ void TfrmLogin::btnPwdClick() {
     }
     const QString typedName = edtMC->text().trimmed();
     TfrmLoginPwd dialog(this);
-    dialog.move(frameGeometry().right() + 1, frameGeometry().top());
     dialog.SetQuestion(PasswordQuestion(typedName));
-    if (dialog.exec() != QDialog::Accepted || !dialog.Saved()) {
+    if (KeyWindow::Run(dialog) != QDialog::Accepted || !dialog.Saved()) {
         return;
     }
     QString error;
@@ -239,7 +239,7 @@ void TfrmLogin::btnUsersClick() {
     }
     {
         TfrmLoginAdm management(this);
-        management.exec();
+        KeyWindow::Run(management);
     }
     ReadOperators();
     if (tableReadable_ && operators_->Count() > 0) {

@@ -14,6 +14,7 @@
 #include "core/app/MyUserQX.h"
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 
@@ -331,7 +332,7 @@ void TfrmLoginAdm::btnCancelClick() {
 
 void TfrmLoginAdm::btnQXClick() {
     TfrmUserQX editor(this);
-    editor.exec();
+    KeyWindow::Run(editor);
 }
 
 void TfrmLoginAdm::btnCloseClick() {

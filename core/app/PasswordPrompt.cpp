@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/PasswordField.h"
+#include "core/base/KeyWindowUi.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::optional<QString> AskPassword(const QString& title, const QString& prompt) 
     layout->addLayout(buttons);
     box.setMinimumWidth(420);
     edit->setFocus();
-    const bool accepted = box.exec() == QDialog::Accepted;
+    const bool accepted = KeyWindow::Run(box) == QDialog::Accepted;
     QString typed = edit->text();
     edit->clear();
     if (!accepted) {

@@ -13,7 +13,8 @@
 
 #include <QString>
 
-// Asks modally; the typed text after "确定" (or Enter), nullopt after "取消" (or Escape).
+// Asks in a panel of the window the operator works in (KeyWindow::Run); the typed text after
+// "确定" (or Enter), nullopt after "取消" (or Escape).
 std::optional<QString> AskPassword(const QString& title, const QString& prompt);
 
 // Answers instead of the box, given its title and prompt; nullopt answers "取消".  An empty

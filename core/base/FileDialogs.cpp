@@ -7,6 +7,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 
+#include "core/base/KeyWindowUi.h"
+
 namespace {
 
 // The kinds of the entries in Chinese (Qt's texts name them in English).
@@ -39,12 +41,13 @@ private:
     static constexpr int kDateColumn = 3;  // QFileSystemModel: name, size, kind, date
 };
 
-QString Run(QFileDialog& dialog) {
+QString Run(QFileDialog& dialog, FileDialogShown shown) {
     static ChineseFileKinds kinds;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&kinds);
     dialog.setProxyModel(new ChineseFileDates(&dialog));
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = shown == FileDialogShown::Panel ? KeyWindow::Run(dialog) : dialog.exec();
+    if (result != QDialog::Accepted) {
         return QString();
     }
     return dialog.selectedFiles().value(0);
@@ -59,12 +62,13 @@ QString FileKindText(bool folder, const QString& suffix) {
     return suffix.isEmpty() ? QStringLiteral("文件") : suffix.toUpper() + QStringLiteral(" 文件");
 }
 
-QString ChooseExistingFolder(QWidget* parent, const QString& caption, const QString& start) {
+QString ChooseExistingFolder(QWidget* parent, const QString& caption, const QString& start,
+                             FileDialogShown shown) {
     QFileDialog dialog(parent, caption, start);
     dialog.setObjectName(QStringLiteral("FileDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    return Run(dialog);
+    return Run(dialog, shown);
 }
 
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
@@ -73,5 +77,5 @@ QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& s
     dialog.setObjectName(QStringLiteral("FileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return Run(dialog);
+    return Run(dialog, FileDialogShown::Panel);
 }

@@ -4,14 +4,23 @@
 // texts, which the start-up loads; the kind of each entry ("文件夹", "XLSX 文件") and its date
 // (2024/12/15 10:54) in Chinese too, which Qt's texts do not give.  Every window that asks for a
 // folder or a file to open goes through these two.
+//
+// The dialog is a panel of the window the operator works in (KeyWindow::Run), as every window a
+// working window opens is; the setup program, which is no such window, shows it as a window of
+// the desktop's own.
 
 #include <QString>
 
 class QWidget;
 
+// How the dialog is shown: a panel of the window that has the keyboard, or a modal window of the
+// desktop's own.
+enum class FileDialogShown { Panel, OwnWindow };
+
 // A folder, shown from `start`; empty when the operator cancels.
 QString ChooseExistingFolder(QWidget* parent, const QString& caption,
-                             const QString& start = QString());
+                             const QString& start = QString(),
+                             FileDialogShown shown = FileDialogShown::Panel);
 // A file to open of `filter` (e.g. "Excel 文件 (*.xlsx *.XLSX)"), shown from `start`; empty when
 // the operator cancels.
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start,

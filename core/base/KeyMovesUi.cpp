@@ -235,8 +235,9 @@ protected:
         const QEvent::Type type = event->type();
         const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease;
         if (!keyEvent && type != QEvent::ShortcutOverride && type != QEvent::Show &&
-            type != QEvent::Hide && type != QEvent::WindowDeactivate &&
-            type != QEvent::WindowActivate && type != QEvent::Close && !IsPointerInput(type)) {
+            type != QEvent::ShowToParent && type != QEvent::Hide &&
+            type != QEvent::WindowDeactivate && type != QEvent::WindowActivate &&
+            type != QEvent::Close && !IsPointerInput(type)) {
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -263,14 +264,20 @@ protected:
                 }
                 return false;
             case QEvent::Show:
-                if (widget->isWindow() || KeyWindow::Is(widget)) {
-                    Shown(widget);
+            case QEvent::Hide:
+                // A window minimised and restored by the desktop neither closes nor opens: its
+                // keys, and its panels', act at once where they are typed.
+                if ((widget->isWindow() || KeyWindow::Is(widget)) && !event->spontaneous()) {
+                    if (type == QEvent::Show) {
+                        Shown(widget);
+                    } else {
+                        Hidden(widget);
+                    }
                 }
                 return false;
-            case QEvent::Hide:
-                // A window minimised by the desktop comes back with its keys as they were.
-                if ((widget->isWindow() || KeyWindow::Is(widget)) && !event->spontaneous()) {
-                    Hidden(widget);
+            case QEvent::ShowToParent:
+                if (widget == openedWindow_) {
+                    KeepOpenerOpen();
                 }
                 return false;
             case QEvent::ShortcutOverride:
@@ -529,6 +536,7 @@ private:
         }
         if (QWidget* opener = OpenerOf(window)) {
             openers_.insert(window, opener);
+            Owned(window, opener);
         }
         if (window->isModal()) {
             // A dialog in front takes the keyboard: the awaited release will not come to the
@@ -540,6 +548,20 @@ private:
             // A window of its own takes the keyboard with nothing typed for it.
             DropAll();
         }
+    }
+
+    // A modal `window` of no parent's, shown from `opener`, is told the opener's as it goes on the
+    // screen, as a window with a parent is: Qt would tell the window system that it is a dialog of
+    // the program's leader window, which is never mapped (metacity calls that invalid and may map
+    // the window behind its opener).
+    static void Owned(QWidget* window, QWidget* opener) {
+        QWindow* opened = window->windowHandle();
+        QWindow* had = opener->windowHandle();
+        if (window->parentWidget() != nullptr || !window->isModal() || opened == nullptr ||
+            had == nullptr || opened->isAncestorOf(had, QWindow::IncludeTransients)) {
+            return;
+        }
+        opened->setTransientParent(had);
     }
 
     // The window that has the keyboard as `window` is shown, which it belongs to: the active
@@ -587,8 +609,19 @@ private:
             return;
         }
         openerWindow_ = opener;
-        QWindow* opened = window->windowHandle();
-        QWindow* had = opener->windowHandle();
+    }
+
+    // The modal window opening is on the screen: the window that had the keyboard is made a
+    // transient child of it until it has the keyboard.  Not before: the window system is told
+    // whose the new window is as it is shown (an X window manager reads it as it maps the window),
+    // and it is to be told the opener, not that the window is no one's (metacity then calls the
+    // hint invalid and may map the window behind its opener).  Nothing is handed on in between.
+    void KeepOpenerOpen() {
+        if (waiting_ != Waiting::ForOpened || !openerWindow_ || !openedWindow_) {
+            return;
+        }
+        QWindow* opened = openedWindow_->windowHandle();
+        QWindow* had = openerWindow_->windowHandle();
         if (opened == nullptr || had == nullptr) {
             return;
         }

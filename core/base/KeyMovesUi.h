@@ -39,26 +39,28 @@
 //   ended, its opener has moved on), and then go in their order, each to the widget that has the
 //   keyboard at its turn (the amount after the account picked).  A key window that opens
 //   meanwhile (a box right after a box) takes them.
-// - A modal window of the desktop's own (a dialog opened from a menu, the chart of accounts
-//   opened from a picker) takes the keyboard once the desktop gives it; until then the window
-//   system still sends the keys to the window that had the keyboard, which Qt would drop there,
-//   the new window blocking it.  So from the showing until the new window has the keyboard, the
-//   window that had it stays open to the window system's keys (a transient child of the new
-//   window for that while, which Qt does not block) but takes no input itself: its keys wait
-//   (their shortcuts do not act), its clicks, wheel and closing are refused.  Once the new window
-//   has the keyboard (or a key reaches it) the other is blocked again and the keys go to the new
-//   window, in their order.  When it closes with the keyboard, the program moves the keyboard to
-//   the window that had it when it was shown (its opener) itself, before the closing window leaves
-//   the screen: the window manager would move it only once the window is gone (or, with none, leave
-//   it to no window), and the keys typed meanwhile would reach no window of the program.  The keys
-//   the server still sends the closing window until the keyboard has left it go there too, and
-//   wait until that window is the active one; so do those sent to it once it is destroyed, whose
-//   releases go with them (a field that moves on at a key's release would otherwise wait for
-//   ever).
+// - A modal window of the desktop's own (a command window opened from the main window, the chart
+//   of accounts opened from a picker's set-up button) takes the keyboard once the desktop gives it;
+//   until then the window system still sends the keys to the window that had the keyboard, which Qt
+//   would drop there, the new window blocking it.  So from the showing until the new window has the
+//   keyboard, the window that had it stays open to the window system's keys (a transient child of
+//   the new window for that while, which Qt does not block) but takes no input itself: its keys
+//   wait (their shortcuts do not act), its clicks, wheel and closing are refused.  Once the new
+//   window has the keyboard (or a key reaches it) the other is blocked again and the keys go to the
+//   new window, in their order.  When it closes with the keyboard, the program moves the keyboard
+//   to the window that had it when it was shown (its opener) itself, before the closing window
+//   leaves the screen: the window manager would move it only once the window is gone (or, with
+//   none, leave it to no window), and the keys typed meanwhile would reach no window of the
+//   program.  The keys the server still sends the closing window until the keyboard has left it go
+//   there too, and wait until that window is the active one; so do those sent to it once it is
+//   destroyed, whose releases go with them (a field that moves on at a key's release would
+//   otherwise wait for ever).
 // - A key held down as a window opens or closes (Enter that opens a picker, Enter that confirms
 //   it, F8 that opens a window) acts once: the repeats the window system makes of it reach
 //   neither the window it opened or closed nor the window under it, until another key or that
 //   one is pressed anew (HeldKeysUi.h judges a repeat).
+// - A window the desktop hides and shows again (minimised and restored) neither opens nor closes:
+//   the keys typed after its restore act at once, where they are typed.
 
 #include <functional>
 

@@ -6,26 +6,33 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include "core/base/WindowRules.h"
+
 namespace {
 
 const char kPanelProperty[] = "tavrixKeyWindow";  // on a dialog while it is shown as a panel
+const char kShownProperty[] = "tavrixShownAt";    // on a window: the count of shows when shown
 const QString kPieceName = QStringLiteral("KeyWindows");
 const QString kFrameName = QStringLiteral("KeyWindowFrame");
 
@@ -62,6 +69,21 @@ bool TakesKeyboard(const QWidget* widget) {
            widget->focusPolicy() != Qt::NoFocus;
 }
 
+// The field `widget` types into: itself, or the line edit of a spin box or an editable list.
+QLineEdit* LineOf(QWidget* widget) {
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        return field;
+    }
+    if (qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+        qobject_cast<QComboBox*>(widget) != nullptr) {
+        return widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    return nullptr;
+}
+
 // A panel: the dialog inside the host, with the title bar and border the program draws around it
 // as the desktop frames a window, and the keys' and the pointer's ways a window has (Tab stays in
 // it, no key goes on to the host, the title bar drags it within the host).
@@ -82,6 +104,7 @@ public:
         if (dialog_ && dialog_->parentWidget() == this) {
             dialog_->hide();
             dialog_->setParent(parentBefore_, flagsBefore_);
+            dialog_->setSizeGripEnabled(gripBefore_);
         }
     }
 
@@ -105,6 +128,9 @@ public:
         if (movedBefore_) {
             asked_ = dialog_->geometry().topLeft();
         }
+        // Its size grip would size the host: a panel is sized by its own code alone.
+        gripBefore_ = dialog_->isSizeGripEnabled();
+        dialog_->setSizeGripEnabled(false);
         dialog_->setParent(this, Qt::Widget);
         dialog_->setAutoFillBackground(true);
         dialog_->move(Margins().left(), Margins().top());
@@ -131,6 +157,7 @@ public:
         dialog_->hide();
         dialog_->setAutoFillBackground(false);
         dialog_->setParent(parentBefore_, flagsBefore_);
+        dialog_->setSizeGripEnabled(gripBefore_);
         // Where it asks to be the next time.
         dialog_->move(posBefore_);
         dialog_->setAttribute(Qt::WA_Moved, movedBefore_);
@@ -151,7 +178,9 @@ public:
         }
     }
 
-    // The keyboard to the widget in the panel that last had it, else the first that takes it.
+    // The keyboard to the widget in the panel that last had it, else the first that takes it,
+    // else the dialog itself (a window of labels alone takes its keys, Esc among them), with the
+    // text it held selected as it was.
     void FocusInside() {
         if (!dialog_ || !dialog_->isVisible()) {
             return;
@@ -163,41 +192,113 @@ public:
         if (!TakesKeyboard(inside) || !LiesIn(dialog_, inside)) {
             inside = NextInside(dialog_, true);
         }
-        if (inside != nullptr && QApplication::focusWidget() != inside) {
+        if (inside == nullptr) {
+            inside = dialog_;
+        }
+        if (QApplication::focusWidget() != inside) {
             inside->setFocus(Qt::PopupFocusReason);
+        }
+        if (QLineEdit* field = LineOf(inside); field != nullptr && field == selection_.field) {
+            if (selection_.length > 0) {
+                field->setSelection(selection_.start, selection_.length);
+            }
+            field->setCursorPosition(selection_.cursor);
+            if (selection_.length > 0 && selection_.cursor == selection_.start) {
+                field->setSelection(selection_.start + selection_.length, -selection_.length);
+            }
+        }
+        selection_ = {};
+    }
+
+    // The keyboard is leaving `widget` in the panel for a widget beside it (the host's code): what
+    // its text has selected is kept, for the keyboard comes back at once and nothing beside the
+    // panel may change it.
+    void KeepSelection(QWidget* widget) {
+        selection_ = {};
+        if (QLineEdit* field = LineOf(widget)) {
+            selection_.field = field;
+            selection_.start = field->hasSelectedText() ? field->selectionStart() : 0;
+            selection_.length = field->hasSelectedText() ? int(field->selectedText().size()) : 0;
+            selection_.cursor = field->cursorPosition();
         }
     }
 
-    // Keeps the host large enough for the panel while it is shown (up to the screen's area), and
-    // gives the host its size back afterwards.
+    // Keeps the host large enough for the panel while it is shown (up to the screen's area, the
+    // host moved to lie whole on it), never made smaller than the panel by the desktop, and gives
+    // the host its size back afterwards.
     void Hold() {
         QWidget* host = parentWidget();
-        const QSize needed = size().expandedTo(host->size());
-        if (needed == host->size()) {
-            return;
-        }
-        if (!grown_) {
-            grown_ = true;
+        if (!held_) {
+            held_ = true;
             hostSize_ = host->size();
             hostMin_ = host->minimumSize();
             hostMax_ = host->maximumSize();
         }
-        QSize room = needed;
-        if (const QScreen* screen = host->screen()) {
-            room = room.boundedTo(screen->availableGeometry().size());
+        QSize area = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QScreen* screen = host->screen();
+        if (screen != nullptr) {
+            const QSize frameRoom = host->frameGeometry().size() - host->size();
+            area = screen->availableGeometry().size() - frameRoom.expandedTo(QSize(0, 0));
         }
-        host->setMaximumSize(hostMax_.expandedTo(room));
-        host->resize(room);
-    }
-    void Release() {
-        if (!grown_) {
+        FitToArea(area);
+        const QSize least = size().boundedTo(area);
+        const QSize before = host->size();  // a smallest size set below resizes it at once
+        const QSize most = hostMax_.expandedTo(least);
+        if (host->maximumSize() != most) {
+            host->setMaximumSize(most);
+        }
+        if (const QSize min = hostMin_.expandedTo(least).boundedTo(most);
+            host->minimumSize() != min) {
+            host->setMinimumSize(min);
+        }
+        const QSize needed = before.expandedTo(least);
+        if (needed == before) {
             return;
         }
-        grown_ = false;
+        grown_ = true;
+        if (host->size() != needed) {
+            host->resize(needed);
+        }
+        if (screen != nullptr && host->isWindow()) {
+            const QRect room = screen->availableGeometry();
+            const QRect outer(host->frameGeometry().topLeft(),
+                              needed + (host->frameGeometry().size() - host->geometry().size()));
+            const QPoint to(
+                std::max(room.left(), std::min(outer.left(), room.right() + 1 - outer.width())),
+                std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - outer.height())));
+            if (to != outer.topLeft()) {
+                host->move(to);
+            }
+        }
+    }
+    void Release() {
+        if (!held_) {
+            return;
+        }
+        held_ = false;
         QWidget* host = parentWidget();
         host->setMinimumSize(hostMin_);
         host->setMaximumSize(hostMax_);
-        host->resize(hostSize_);
+        if (std::exchange(grown_, false)) {
+            host->resize(hostSize_);
+        }
+    }
+
+    // The host's size changed (the desktop made it smaller, or a tiling desktop keeps it so): the
+    // panel shrinks as far as it can to fit inside, and lies whole inside it.
+    void HostResized() {
+        const QWidget* host = parentWidget();
+        if (dialog_ && (width() > host->width() || height() > host->height())) {
+            const QSize inside = host->size().shrunkBy(Margins());
+            const QSize fitted = dialog_->size()
+                                     .boundedTo(inside)
+                                     .expandedTo(dialog_->minimumSize())
+                                     .expandedTo(dialog_->minimumSizeHint().boundedTo(inside));
+            if (fitted != dialog_->size()) {
+                dialog_->resize(fitted);
+            }
+        }
+        move(Within(pos()));
     }
 
 protected:
@@ -207,13 +308,16 @@ protected:
         }
         switch (event->type()) {
             case QEvent::Resize:
+                if (fitting_) {
+                    break;
+                }
                 Fit();
                 Hold();
                 move(Within(pos()));
                 break;
             case QEvent::Move:
                 // Placed by its own code, as a window is placed on the screen.
-                if (dialog_->pos() != QPoint(Margins().left(), Margins().top())) {
+                if (!fitting_ && dialog_->pos() != QPoint(Margins().left(), Margins().top())) {
                     asked_ = dialog_->pos();
                     dialog_->move(Margins().left(), Margins().top());
                     Place();
@@ -296,6 +400,21 @@ private:
         }
     }
 
+    // A panel larger than a host on the screen can be (a window made for a larger screen): its
+    // contents go into a scroll area fitting `area`, as a window's do on a small screen
+    // (FitWindowToArea), so that all of it can be reached inside its host.
+    void FitToArea(const QSize& area) {
+        if (!dialog_ || fitting_ || (width() <= area.width() && height() <= area.height())) {
+            return;
+        }
+        fitting_ = true;
+        const QPoint at = dialog_->pos();
+        FitWindowToArea(dialog_, QRect(QPoint(), area), Margins());
+        dialog_->move(at);
+        fitting_ = false;
+        Fit();
+    }
+
     // `place` kept inside the host as far as the panel fits.
     QPoint Within(QPoint place) const {
         const QWidget* host = parentWidget();
@@ -326,12 +445,21 @@ private:
     QPointer<QWidget> parentBefore_;
     Qt::WindowFlags flagsBefore_;
     bool movedBefore_ = false;
+    bool gripBefore_ = false;
     QPoint posBefore_;
     QPointer<QWidget> before_;     // the widget that had the keyboard as it opened
     QPointer<QWidget> inside_;     // the widget the dialog gives the keyboard to as it opens
     std::optional<QPoint> asked_;  // the place on the screen it asked for
     std::optional<QPoint> grab_;
+    struct Selection {
+        QPointer<QLineEdit> field;
+        int start = 0;
+        int length = 0;
+        int cursor = 0;
+    } selection_;  // the text selected in the panel's field the keyboard left for the host
+    bool held_ = false;
     bool grown_ = false;
+    bool fitting_ = false;  // the dialog being fitted to the screen's room
     QSize hostSize_;
     QSize hostMin_;
     QSize hostMax_;
@@ -371,7 +499,7 @@ public:
         dialog.setResult(QDialog::Rejected);
         QEventLoop loop;
         LoopEnd end(dialog, loop);
-        shown_.push_back({&dialog, frame, &host});
+        shown_.push_back({&dialog, frame, &host, ++shownCount_});
         frame->show();
         frame->raise();
         dialog.show();
@@ -427,6 +555,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->isWindowType()) {
+            return WindowEvent(static_cast<QWindow*>(watched), event);
+        }
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -441,35 +572,62 @@ protected:
             case QEvent::KeyRelease:
             case QEvent::ShortcutOverride:
             case QEvent::InputMethod: {
-                // Beside the panel in front: refused, its shortcut left alone (a key that reaches
-                // the host has gone past the panel, which never passes keys on).
-                const PanelFrame* frame = Beside(watched);
-                if (frame != nullptr &&
-                    (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
-                    ToPanelLater(frame->parentWidget());
-                }
-                return frame != nullptr;
+                // Beside the panel in front, or in another window while it is shown: refused, its
+                // shortcut left alone (a key that reaches the host has gone past the panel, which
+                // never passes keys on; the keyboard itself never stays beside it, FocusIn).
+                return Blocking(qobject_cast<QWidget*>(watched)) != nullptr;
             }
-            case QEvent::FocusIn:
             case QEvent::FocusOut:
-                // The keyboard given beside the panel in front (a click there, the host's code):
-                // back into the panel at once, before a key can follow.
+                // The keyboard leaves the panel for a widget beside it (the host's code): the
+                // panel's widget is not told, for the keyboard comes back at once and its text and
+                // selection stay as they were; nor is the widget beside, which has it for no key.
+                if (watched == leaving_) {
+                    return true;
+                }
                 if (PanelFrame* frame = BesideFocus()) {
+                    return LiesIn(frame, qobject_cast<QWidget*>(watched));
+                }
+                return false;
+            case QEvent::FocusIn:
+                // The keyboard given beside the panel in front: back into the panel at once,
+                // before a key can follow.
+                if (PanelFrame* frame = BesideFocus()) {
+                    leaving_ = qobject_cast<QWidget*>(watched);
                     frame->FocusInside();
+                    leaving_ = nullptr;
+                    return true;
                 }
                 return false;
             case QEvent::Shortcut:
                 return Shortcut(watched, static_cast<QShortcutEvent*>(event));
             case QEvent::Close: {
-                // The desktop's close button (or keys) of a window under a panel.
+                // The desktop's close of a window under a panel (its window refuses every other,
+                // WindowEvent), or of another window of the program while a panel is in front, as
+                // a modal window's would be refused.
                 auto* widget = qobject_cast<QWidget*>(watched);
                 if (widget != nullptr && widget->isWindow() && event->spontaneous() &&
-                    FrontIn(widget) != nullptr) {
+                    Blocking(widget) != nullptr) {
                     event->ignore();
                     return true;
                 }
                 return false;
             }
+            case QEvent::Show:
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && widget->isWindow() && !event->spontaneous()) {
+                    widget->setProperty(kShownProperty, ++shownCount_);
+                }
+                return false;
+            case QEvent::Resize:
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && widget->isWindow() && !shown_.empty()) {
+                    for (const Shown& shown : shown_) {
+                        if (shown.host == widget && shown.frame) {
+                            shown.frame->HostResized();
+                        }
+                    }
+                }
+                return false;
             case QEvent::WindowActivate:
                 if (auto* widget = qobject_cast<QWidget*>(watched);
                     widget != nullptr && IsFramedWindow(widget)) {
@@ -494,17 +652,73 @@ private:
         QPointer<QDialog> dialog;
         QPointer<PanelFrame> frame;
         QPointer<QWidget> host;
+        quint64 order = 0;  // the windows shown before it
     };
 
-    // The panel in front of the host `watched` lies in, where `watched` lies beside it (in the
-    // host, or in a panel behind it); nullptr otherwise.
-    const PanelFrame* Beside(QObject* watched) const {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || shown_.empty()) {
+    // A close of a window under a panel is refused however it comes: the desktop's, a second
+    // while the window is closing (which Qt takes for done without asking the window again), the
+    // program's own.
+    bool WindowEvent(QWindow* window, QEvent* event) {
+        if (event->type() == QEvent::Close && !shown_.empty()) {
+            if (QWidget* top = WidgetOf(window); top != nullptr && HoldsPanel(top)) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The window of the program's own that `window` shows.
+    static QWidget* WidgetOf(const QWindow* window) {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget* top : tops) {
+            if (top->windowHandle() == window) {
+                return top;
+            }
+        }
+        return nullptr;
+    }
+
+    // The panel in front of every other: the last shown and still shown, whose event loop runs
+    // inside the others'.
+    const Shown* InFront() const {
+        for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+            if (it->dialog && it->frame && it->host && it->dialog->isVisible()) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether `window` holds a panel shown.
+    bool HoldsPanel(const QWidget* window) const {
+        return std::any_of(shown_.begin(), shown_.end(), [window](const Shown& shown) {
+            return shown.host == window && shown.dialog && shown.dialog->isVisible();
+        });
+    }
+
+    // The panel in front, where `widget` takes no input while it is shown: beside it in its host
+    // (or in a panel behind it), or in another window of the program shown before it (a window
+    // opened from the panel, the chart from a picker's set-up button, takes input); nullptr
+    // otherwise.
+    PanelFrame* Blocking(const QWidget* widget) const {
+        const Shown* front = InFront();
+        if (front == nullptr || widget == nullptr || LiesIn(front->frame, widget)) {
             return nullptr;
         }
-        const PanelFrame* frame = FrontIn(widget->window());
-        return frame != nullptr && !LiesIn(frame, widget) ? frame : nullptr;
+        const QWidget* window = widget->window();
+        // A list or menu popping up goes with the window it pops up from.
+        while (window->windowType() == Qt::Popup && window->parentWidget() != nullptr) {
+            window = window->parentWidget()->window();
+        }
+        if (window->windowType() == Qt::ToolTip) {
+            return nullptr;
+        }
+        if (window == front->host) {
+            return front->frame;
+        }
+        return window->property(kShownProperty).toULongLong() > front->order ? nullptr
+                                                                             : front->frame;
     }
 
     // The panel in front of the window that has the keyboard, where the widget with the keyboard
@@ -516,20 +730,6 @@ private:
         }
         PanelFrame* frame = FrontIn(focus->window());
         return frame != nullptr && !LiesIn(frame, focus) ? frame : nullptr;
-    }
-
-    // The keyboard back into the panel in front of `host`, once the events of the moment have run.
-    void ToPanelLater(QWidget* host) {
-        QTimer::singleShot(0, this, [this, host = QPointer<QWidget>(host)] {
-            if (!host) {
-                return;
-            }
-            PanelFrame* frame = FrontIn(host);
-            QWidget* focus = host->focusWidget();
-            if (frame != nullptr && (focus == nullptr || !LiesIn(frame, focus))) {
-                frame->FocusInside();
-            }
-        });
     }
 
     void RaisePanels(QWidget* host) const {
@@ -638,13 +838,16 @@ private:
     };
 
     std::vector<Shown> shown_;
+    quint64 shownCount_ = 0;      // the windows and panels shown so far
+    QWidget* leaving_ = nullptr;  // the widget beside a panel the keyboard is taken back from
     QPointer<QWidget> lastActive_;
 };
 
 // The window that takes the panel: the one with the keyboard; while none has it (the operator is
 // in another program, or the program is between two windows), the modal window in front, else the
-// window that had the keyboard last, where the panel waits, unanswered, for the operator to come
-// back; nullptr when no window of the program is in view.
+// window that had the keyboard last, else the window shown last (the main window shown as the
+// login window closed, before the desktop gives it the keyboard), where the panel waits,
+// unanswered, for the operator to come back; nullptr when no window of the program is in view.
 QWidget* HostFor(const QDialog& dialog, QWidget* lastActive) {
     const auto usable = [&dialog](QWidget* host) {
         return host != nullptr && host != &dialog && !dialog.isAncestorOf(host) &&
@@ -659,7 +862,15 @@ QWidget* HostFor(const QDialog& dialog, QWidget* lastActive) {
             return host;
         }
     }
-    return nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (usable(window) && !window->isMinimized() &&
+            (last == nullptr || window->property(kShownProperty).toULongLong() >
+                                    last->property(kShownProperty).toULongLong())) {
+            last = window;
+        }
+    }
+    return last;
 }
 
 // A window of the desktop's own where no window of the program is in view (as the program

@@ -1,8 +1,8 @@
 #pragma once
-// The windows that a key opens while the operator types (the pickers, the line dialog, the
-// calculator, the balance pop-up, every message box): shown inside the window that has the
-// keyboard, they take the keys at once and give them back at once when they close, whatever the
-// desktop does.
+// The windows that a key or a click opens from a window the operator works in (the pickers, the
+// line dialog, the calculator, the balance pop-up, every message box, the windows of a working
+// window's menus, buttons and keys): shown inside the window that has the keyboard, they take the
+// keys at once and give them back at once when they close, whatever the desktop does.
 //
 // Such a window is a panel of the window that has the keyboard (its host): a child over the
 // host's contents, with a title bar and border drawn as part of it, modal to the host.  The
@@ -10,9 +10,13 @@
 // leave it, nothing is grabbed, and another program, a screen locker or the window manager work
 // as with any window.  Minimised, moved or covered, the host takes its panels with it, unanswered;
 // a panel is answered only by the operator (its buttons, its keys), never by the host losing the
-// keyboard.  Meanwhile the rest of the host takes no click, wheel, key or access key, and its
-// closing by the desktop is refused.  A panel can be dragged by its title bar within the host; a
-// host too small for it grows to hold it while it is shown.  A panel opened from a panel (a box
+// keyboard.  A panel has the keyboard whenever its host is active (the dialog itself where none of
+// its widgets takes it), and a click or key refused beside it changes nothing in it.  Meanwhile
+// the rest of the host, and the program's windows shown before it, take no click, wheel, key or
+// access key, and the host is closed by no one: the desktop's close however it comes, the
+// program's own.  A panel can be dragged by its title bar within the host; a host too small for
+// it grows to hold it while it is shown (no smaller than the panel, whole on the screen), and a
+// host made smaller keeps the panel whole inside it.  A panel opened from a panel (a box
 // from a picker) comes in front of it in the same host.  A window of the desktop's own opened
 // from a panel (the chart of accounts from a picker's set-up button) is an ordinary modal window
 // over the host; when it closes the keyboard comes back to the host and so to the panel, still

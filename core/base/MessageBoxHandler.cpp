@@ -42,8 +42,10 @@ void FitTitle(QMessageBox& box) {
 
 MsgAnswer MessageBoxHandler::Show(const Message& message) {
     const QString caption = message.caption.isEmpty() ? AppTitle : message.caption;
+    // Owned by no window: shown as a panel of the window that has the keyboard, it lives here
+    // until answered, whatever becomes of that window meanwhile.
     QMessageBox box(IconOf(message.kind), caption, DisplayText(message.text), QMessageBox::NoButton,
-                    KeyWindow::Front());
+                    nullptr);
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice {
         MsgAnswer answer;
@@ -96,5 +98,7 @@ MsgAnswer MessageBoxHandler::Show(const Message& message) {
             return answer;
         }
     }
-    return escapeAnswer;
+    // Taken away unanswered (its window went): Cancel, which no question takes for consent, so
+    // that nothing is deleted, replaced or given up on the operator's behalf.
+    return MsgAnswer::Cancel;
 }

@@ -11,5 +11,7 @@ constexpr int kTitleBarRoom = 100;
 
 class MessageBoxHandler final : public MessageHandler {
 public:
+    // The button the operator chose (Esc: Cancel, or the last button where there is none);
+    // Cancel, whatever the buttons, where the box was taken away unanswered with its window.
     MsgAnswer Show(const Message& message) override;
 };

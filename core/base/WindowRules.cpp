@@ -123,6 +123,9 @@ bool WrapContents(QWidget* window) {
     auto* area = new QScrollArea(window);
     area->setObjectName(QStringLiteral("screenFitArea"));
     area->setFrameShape(QFrame::NoFrame);
+    // The keyboard goes to the fields it holds, never to the area itself (which comes first in the
+    // focus chain, its contents moved in after it): it scrolls to the field with the keyboard.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setWidget(content);
     auto* outer = new QVBoxLayout(window);

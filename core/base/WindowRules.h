@@ -2,7 +2,8 @@
 // Rules every window of the program keeps, whoever made it (the program's own windows, the
 // message boxes, Qt's dialogs), applied as it is shown.  A panel (core/base/KeyWindowUi.h: a
 // picker, a box, shown inside the window that has the keyboard) counts as a window for its title,
-// its buttons and its fields; its host is the window fitted to the screen:
+// its buttons and its fields; its host is the window fitted to the screen, and a panel larger
+// than a host on the screen can be is fitted to that room as a window is to the screen:
 //
 // - A window's title is never empty.  The desktop shows a window without a title under the
 //   program's file name ("Tavrix"), in English; a window whose design leaves its title bar empty
@@ -10,9 +11,9 @@
 // - A window larger than the screen's available area opens fitted to it: its contents keep
 //   their designed places and size inside a scroll area that fills the smaller window, with
 //   scroll bars where the window is smaller than its design, and a field that takes the focus
-//   is scrolled into view, unless a click gave it the focus (the contents stay under the pointer
-//   from the press to the release).  A window that fits is left as it is, only moved onto the
-//   area.
+//   is scrolled into view (the scroll area itself never takes it), unless a click gave it the focus
+//   (the contents stay under the pointer from the press to the release).  A window that fits is
+//   left as it is, only moved onto the area.
 // - Enter in a field of a dialog never presses a button by being the dialog's default, unless
 //   the window made it its default before it was shown (or it is the accept button of one of
 //   Qt's own dialogs): Qt would otherwise make the first auto-default button the default of a

@@ -1,9 +1,8 @@
 #include "core/dialogs/MyHelp.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/dialogs/HelpTopics.h"
 #include "core/dialogs/KeptWindow.h"
 
@@ -47,10 +46,6 @@ TfrmHelp::TfrmHelp(QWidget* owner) : QDialog(owner) {
     black.setColor(QPalette::Text, Qt::black);
     Memo1->setPalette(black);
     FormResize();
-
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 void TfrmHelp::FormResize() {
@@ -85,7 +80,7 @@ TfrmHelp* PrepareHelp(int topic) {
 }
 
 void ShowHelp(int topic) {
-    PrepareHelp(topic)->exec();
+    KeyWindow::Run(*PrepareHelp(topic));
 }
 
 void FreeHelp() {

@@ -37,7 +37,8 @@ inline const QString kHelpCaption = QStringLiteral("帮助");
 TfrmHelp* KeptHelp();
 // Creates the window when there is none and sets its topic (not shown).
 TfrmHelp* PrepareHelp(int topic);
-// PrepareHelp, then shows the window modally.
+// PrepareHelp, then shows the window as a panel of the window the operator works in
+// (KeyWindow::Run); only working windows open it.
 void ShowHelp(int topic);
 // Frees the window; the next opener creates it again.
 void FreeHelp();

@@ -9,7 +9,7 @@
 //     } else if (auto* kept = dynamic_cast<VoucherPrintDialog*>(printDialog_.get())) {
 //         kept->TakeRequest(request);   // the range of this press
 //     }
-//     printDialog_->exec();
+//     KeyWindow::Run(*printDialog_);   // a panel of the caller's window
 //     const auto* done = std::any_cast<VoucherPrintResult>(&result);  // entry->result
 //     if (done && done->result == kPrintSet2Print) {
 //         done->printPages();     // the print job on the printer (PrintPzPages(2))

@@ -256,6 +256,33 @@ bool ReadRowNumber(std::string_view written, int* row) {
     return true;
 }
 
+bool ReadBooleanAttribute(std::string_view written) {
+    if (written == "true" || written == "t" || written == "on") {
+        return true;
+    }
+    if (written == "false" || written == "f" || written == "off") {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < written.size() && IsSpace(written[i])) {
+        ++i;
+    }
+    const bool negative = i < written.size() && written[i] == '-';
+    if (i < written.size() && (written[i] == '-' || written[i] == '+')) {
+        ++i;
+    }
+    // a number beyond 32 bits reads as 0
+    const long long most = negative ? 2147483648LL : 2147483647LL;
+    long long number = 0;
+    for (; i < written.size() && IsDigit(written[i]); ++i) {
+        number = number * 10 + (written[i] - '0');
+        if (number > most) {
+            return false;
+        }
+    }
+    return number != 0;
+}
+
 QString ReadSheetValue(std::string_view type, bool written, std::string_view text, bool date1904,
                        SheetValue* out) {
     *out = {};

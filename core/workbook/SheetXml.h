@@ -41,6 +41,13 @@ QString PlaceDamage(std::string_view ref);
 // of a sheet ("XFD1+").
 QString BeyondSheet();
 
+// A boolean attribute as LibreOffice reads it (the workbook's "date1904", whether its dates count
+// from 1904): "true", "t" and "on" are true, "false", "f" and "off" false, as written; anything
+// else is the whole number its first digits make after blanks and a sign, true unless it is 0
+// or beyond 32 bits ("1", " 1", "-1", "2", "1x" are true; "TRUE", "yes", " true", "0x1", "" and
+// "2147483648" false).
+bool ReadBooleanAttribute(std::string_view written);
+
 // The value of a cell as a sheet writes it.
 struct SheetValue {
     enum class Kind : std::uint8_t {

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include "core/workbook/SheetXml.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 #include "core/workbook/ZipEntry.h"
@@ -97,7 +98,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         }
     }
     const pugi::xml_node book = Child(pkg->workbook, "workbook");
-    pkg->date1904 = Child(book, "workbookPr").attribute("date1904").as_bool(false);
+    pkg->date1904 = ReadBooleanAttribute(Child(book, "workbookPr").attribute("date1904").value());
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
         if (!Is(s, "sheet")) {
             continue;

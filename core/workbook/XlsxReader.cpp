@@ -255,7 +255,7 @@ WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
         }
     }
     const pugi::xml_node book = Child(workbook, "workbook");
-    out->date1904 = Child(book, "workbookPr").attribute("date1904").as_bool(false);
+    out->date1904 = ReadBooleanAttribute(Child(book, "workbookPr").attribute("date1904").value());
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
         const auto it = targets.find(RelationshipIdOf(s));
         if (std::strcmp(Local(s), "sheet") != 0 || it == targets.end()) {

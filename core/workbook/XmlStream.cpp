@@ -39,6 +39,51 @@ bool AppendLineEnd(std::string_view raw, size_t& i, std::string* out) {
     return true;
 }
 
+// The character the reference at raw[at] gives ("&amp;", "&#115;", "&#x73;", whatever the
+// leading zeros of its digits), `*end` at its ";"; 0 when it is none, or of a character XML does
+// not allow (PartText refuses a part holding such a reference before it is scanned).
+char32_t ReferenceAt(std::string_view raw, size_t at, size_t* end) {
+    size_t k = at + 1;
+    if (k < raw.size() && raw[k] == '#') {
+        const bool hex = k + 1 < raw.size() && raw[k + 1] == 'x';
+        k += hex ? 2 : 1;
+        const size_t digits = k;
+        char32_t code = 0;
+        for (; k < raw.size(); ++k) {
+            const char d = raw[k];
+            int v = -1;
+            if (d >= '0' && d <= '9') {
+                v = d - '0';
+            } else if (hex && d >= 'a' && d <= 'f') {
+                v = d - 'a' + 10;
+            } else if (hex && d >= 'A' && d <= 'F') {
+                v = d - 'A' + 10;
+            }
+            if (v < 0) {
+                break;
+            }
+            // past U+10FFFF it stays beyond
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + static_cast<char32_t>(v), 0x110000);
+        }
+        if (k == digits || k >= raw.size() || raw[k] != ';' || !IsXmlChar(code)) {
+            return 0;
+        }
+        *end = k;
+        return code;
+    }
+    static constexpr struct {
+        std::string_view name;
+        char32_t code;
+    } kNamed[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}};
+    for (const auto& named : kNamed) {
+        if (raw.substr(k, named.name.size()) == named.name) {
+            *end = k + named.name.size() - 1;
+            return named.code;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string_view LocalName(std::string_view name) {
@@ -64,6 +109,11 @@ void AppendUtf8(char32_t cp, std::string* out) {
     }
 }
 
+bool IsXmlChar(char32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
 void AppendLines(std::string_view raw, std::string* out) {
     for (size_t i = 0; i < raw.size(); ++i) {
         if (!AppendLineEnd(raw, i, out)) {
@@ -79,51 +129,14 @@ void AppendDecoded(std::string_view raw, std::string* out) {
         if (AppendLineEnd(raw, i, out)) {
             continue;
         }
-        if (c != '&') {
-            out->push_back(c);
-            continue;
-        }
-        const size_t semi = raw.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out->push_back(c);
-            continue;
-        }
-        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-        char32_t code = 0;
-        if (ref == "lt")
-            code = '<';
-        else if (ref == "gt")
-            code = '>';
-        else if (ref == "amp")
-            code = '&';
-        else if (ref == "quot")
-            code = '"';
-        else if (ref == "apos")
-            code = '\'';
-        else if (ref.size() > 1 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x' || ref[1] == 'X';
-            for (size_t k = hex ? 2 : 1; k < ref.size() && code <= 0x10FFFF; ++k) {
-                const char d = ref[k];
-                int v = -1;
-                if (d >= '0' && d <= '9')
-                    v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f')
-                    v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F')
-                    v = d - 'A' + 10;
-                if (v < 0) {
-                    code = 0;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
-            }
-        }
-        if (code == 0 || code > 0x10FFFF) {
+        size_t end = 0;
+        const char32_t code = c == '&' ? ReferenceAt(raw, i, &end) : 0;
+        if (code == 0) {
             out->push_back(c);
             continue;
         }
         AppendUtf8(code, out);
-        i = semi;
+        i = end;
     }
 }
 
@@ -203,7 +216,8 @@ XmlStream::Token XmlStream::Next() {
         if (rest.rfind("<!--", 0) == 0 || rest.rfind("<?", 0) == 0) {
             size_t end = 0;
             const bool comment = rest[1] == '!';
-            if (!Find(pos_, comment ? "-->" : "?>", &end)) {
+            // its end is looked for after its beginning: "<!-->" and "<?>" end nothing
+            if (!Find(pos_ + (comment ? 4 : 2), comment ? "-->" : "?>", &end)) {
                 return Token::Broken;
             }
             pos_ = end + (comment ? 3 : 2);

@@ -45,9 +45,15 @@ void AppendAttributeValue(std::string_view raw, std::string* out);
 // Appends the UTF-8 of the code point `cp`.
 void AppendUtf8(char32_t cp, std::string* out);
 
-// Appends XML text as XML gives it: its character and entity references resolved, and each
-// line end written as it is (a CR LF pair, or a CR alone) one LF, as a reader of XML and
-// XlsxFile's trees read it; a CR given by a reference ("&#13;") stays.
+// Whether XML 1.0 allows the character `cp`: tab, LF, CR, and U+0020 to U+10FFFF but for the
+// halves of UTF-16 pairs (U+D800 to U+DFFF), U+FFFE and U+FFFF.
+bool IsXmlChar(char32_t cp);
+
+// Appends XML text as XML gives it: its character and entity references resolved, whatever the
+// leading zeros of their digits ("&#0000000000115;" is "s"), and each line end written as it is
+// (a CR LF pair, or a CR alone) one LF, as a reader of XML and XlsxFile's trees read it; a CR
+// given by a reference ("&#13;") stays.  A reference that is none, or of a character XML does
+// not allow, is appended as it is written: PartText refuses a part that holds one.
 void AppendDecoded(std::string_view raw, std::string* out);
 // The same for CDATA, whose references are its text: its line ends alone.
 void AppendLines(std::string_view raw, std::string* out);
@@ -88,9 +94,10 @@ public:
     // broken.
     bool SkipToEnd();
     // Why the part is broken when it is not what its entry claims (PartReader), is in an
-    // encoding not read or not in the one it declares (PartText), holds a document type
-    // declaration (DoctypeRefusal), or a tag or text longer than the scanner holds at once
-    // (64 MiB: "工作簿过大：…"): naming it; empty for broken XML.
+    // encoding not read or not in the one it declares, holds a character or reference XML does
+    // not allow (PartText), holds a document type declaration (DoctypeRefusal), or a tag or text
+    // longer than the scanner holds at once (64 MiB: "工作簿过大：…"): naming it; empty for
+    // other broken XML.
     const QString& Damage() const;
 
 private:

@@ -312,6 +312,12 @@ QString DoctypeRefusal(const QString& part) {
     return QStringLiteral("部件“%1”含有文档类型声明（DOCTYPE），工作簿不应含有").arg(part);
 }
 
+QString NotWellFormed(const QString& part, std::uint64_t offset) {
+    return QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
+        .arg(part)
+        .arg(static_cast<qulonglong>(offset));
+}
+
 QString ResolveTarget(const QString& sourcePart, const QString& target) {
     if (target.startsWith(u'/')) {
         return target.mid(1);
@@ -628,9 +634,7 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
         return false;
     }
     if (!parsed && why) {
-        *why = QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
-                   .arg(name)
-                   .arg(static_cast<qint64>(parsed.offset));
+        *why = NotWellFormed(name, static_cast<std::uint64_t>(parsed.offset));
     }
     return static_cast<bool>(parsed);
 }

@@ -56,6 +56,11 @@ zip_t* OpenPackage(zip_source_t* source, QString* why);
 // not in another, so every reader refuses it alike, naming the part.
 QString DoctypeRefusal(const QString& part);
 
+// Why a part of XML text is not read: it is no XML from `offset`, counted in bytes of its text as
+// UTF-8 (its parser found it so, or PartText found a character or reference XML does not allow
+// there).  Both readers refuse such a part in these words.
+QString NotWellFormed(const QString& part, std::uint64_t offset);
+
 // The part a relationship's `target` names, resolved against the folder of `sourcePart`, the
 // part whose relationships name it (an empty `sourcePart` for the package's own); a target
 // beginning with "/" is taken from the package's root.

@@ -976,7 +976,8 @@ private Q_SLOTS:
                 }
             }
             previewUp = up;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
+            // The windows and the panels shown (the print settings are a panel of its ledger).
+            for (QWidget* top : KeyWindow::Windows()) {
                 if (top->isVisible() && top->objectName().startsWith(QStringLiteral("frm"))) {
                     if (++seen[top->objectName()] == 4) {
                         Shot(QStringLiteral("lesson17-") + top->objectName());

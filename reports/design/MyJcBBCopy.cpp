@@ -14,6 +14,7 @@
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordField.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "reports/design/JcBBCopyCore.h"
@@ -44,7 +45,7 @@ std::optional<QString> AskCopyPassword(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(buttons);
-    if (box.exec() != QDialog::Accepted) {
+    if (KeyWindow::Run(box) != QDialog::Accepted) {
         return std::nullopt;
     }
     return edit->text();

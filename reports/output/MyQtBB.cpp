@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

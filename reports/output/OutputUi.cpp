@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/KeyWindowUi.h"
+
 namespace {
 
 // The box's line: the dialog gives it the focus as if by Tab when it shows, which would select
@@ -75,7 +77,7 @@ std::optional<QString> AskLine(QWidget* parent, const QString& caption, const QS
     layout->addWidget(buttons);
     edit->setFocus();
     edit->end(false);
-    if (box.exec() != QDialog::Accepted) {
+    if (KeyWindow::Run(box) != QDialog::Accepted) {
         return std::nullopt;
     }
     return edit->text();

@@ -25,6 +25,7 @@
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordField.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
@@ -130,7 +131,7 @@ std::optional<QString> AskQmPassword(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(buttons);
     edit->setFocus();
-    if (box.exec() != QDialog::Accepted) {
+    if (KeyWindow::Run(box) != QDialog::Accepted) {
         return std::nullopt;
     }
     QString typed = edit->text();

@@ -9,7 +9,10 @@
 //   grab                    grab <keyboard status> <pointer status>  (0 = success, 1 = already
 //                           grabbed by another program, ...); both released again at once
 //   focus                   focus          (takes the keyboard itself, as with no window manager)
-//   close <window id>       close          (asks that window to close, as a title bar's button)
+//   under                   under <1 when the pointer is over its window and no other window
+//                           lies in front of it there, else 0>
+//   close <window id>       close          (asks that window to close, as a title bar's button;
+//                                           said once the server has sent the request on)
 //   quit                    (ends)
 
 #include <cstdio>
@@ -42,7 +45,7 @@ void Say(const std::string& line) {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -80,7 +83,36 @@ void AskToClose(xcb_window_t window) {
     message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // A round trip: the server has sent the message on before this program says "close", so that
+    // a key typed afterwards reaches the window after it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Whether the pointer is over `window` with no other window in front of it: the root's child under
+// the pointer is the window's own top-level window (itself, or the frame a window manager made).
+bool PointerOver(xcb_window_t window) {
+    xcb_connection_t* c = Connection();
+    xcb_window_t top = window;
+    xcb_window_t root = XCB_NONE;
+    for (xcb_window_t w = window;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        root = tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE) {
+            top = w;
+            break;
+        }
+        w = parent;
+    }
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool over = pointer != nullptr && pointer->child == top;
+    std::free(pointer);
+    return over;
 }
 
 }  // namespace
@@ -93,7 +125,9 @@ int main(int argc, char** argv) {
     auto* field = new QLineEdit(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(field);
-    window.resize(320, 80);
+    // In the screen's bottom-right corner, where no window of the test lies (a window manager
+    // that centres windows would put it under them), above the pointer's resting place.
+    window.setGeometry(900, 880, 320, 80);
     window.show();
     QTimer::singleShot(0, [&window] {
         Say("ready " + std::to_string(static_cast<unsigned long>(window.winId())));
@@ -125,6 +159,8 @@ int main(int argc, char** argv) {
                 xcb_flush(Connection());
                 field->setFocus();
                 Say("focus");
+            } else if (line == "under") {
+                Say(PointerOver(static_cast<xcb_window_t>(window.winId())) ? "under 1" : "under 0");
             } else if (line.rfind("close ", 0) == 0) {
                 AskToClose(static_cast<xcb_window_t>(std::stoul(line.substr(6))));
                 Say("close");

@@ -66,9 +66,13 @@ public:
     // which would give it the keyboard for the click, it takes the keyboard itself); whether the X
     // server gave it the keyboard within `ms`.
     bool TakeKeyboard(int ms) {
+        // The click lands on it, not on a window of the test that covers it.
         Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window_),
-             QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("click"),
-             QStringLiteral("1")});
+             QStringLiteral("40"), QStringLiteral("20")});
+        if (!Under()) {
+            return false;
+        }
+        Xdo({QStringLiteral("click"), QStringLiteral("1")});
         if (!WindowManaged()) {
             Ask(QStringLiteral("focus"));
         }
@@ -78,6 +82,9 @@ public:
     }
 
 private:
+    // Whether the pointer is over this program's window, no other window in front of it there.
+    bool Under() { return Ask(QStringLiteral("under")) == QStringLiteral("under 1"); }
+
     QProcess process_;
     unsigned long window_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace TestSupport {
 
@@ -60,6 +62,25 @@ inline bool WaitServerKeyboard(QWidget& window, int timeoutMs) {
         timeoutMs);
 }
 
+// Waits, asking for nothing, until the X server has given `window` the keyboard and the program
+// knows it active (the window manager gave it back, after a restore say); whether that came within
+// `timeoutMs`.  A window the desktop leaves without the keyboard is not excused.
+inline bool WaitServerKeyboardGiven(const QWidget& window, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&window] { return window.isActiveWindow() && HasServerKeyboard(window); }, timeoutMs);
+}
+
+// Every event the X server had sent the program before now has been handled: a round trip to the
+// server (its reply comes after them), then the events of the moment.  Decides a negative check
+// ("a key gone astray did nothing") by what has run, never by a time waited.
+inline bool ServerEventsHandled() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    return EventsOfTheMomentRun();
+}
+
 // Where the X server has the keyboard, for a failure's message: a window of the program (its
 // title), or another.
 inline QString ServerFocusText() {
@@ -89,6 +110,40 @@ inline QString ServerFocusText() {
     return QStringLiteral("程序外的窗口 0x%1%2")
         .arg(id, 0, 16)
         .arg(named.isEmpty() ? QString() : QStringLiteral("「%1」").arg(named));
+}
+
+// The order, bottom to top, in which the window manager stacks `windows` (top-level windows of the
+// display), each told by its index in `windows` ("01": the first below the second), as it names
+// them in _NET_CLIENT_LIST_STACKING; a window it does not manage is left out.
+inline QString StackingOf(const QList<xcb_window_t>& windows) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return {};
+    }
+    static const char kName[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+    if (atom == nullptr) {
+        return {};
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096),
+        nullptr);
+    std::free(atom);
+    QString order;
+    if (reply != nullptr) {
+        const auto* listed = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+        for (int i = 0; i < count; ++i) {
+            if (const qsizetype at = windows.indexOf(listed[i]); at >= 0) {
+                order += QString::number(at);
+            }
+        }
+        std::free(reply);
+    }
+    return order;
 }
 
 // The keys `keys` (xdotool's words: key names, and "keydown K", "sleep S", "keyup K" for a key

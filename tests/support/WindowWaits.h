@@ -1,11 +1,14 @@
 #pragma once
-// Waiting for a window to be the active one, for the windows' reads to end, or for a widget to be
-// painted, on a machine of any speed.
+// Waiting for a window to be the active one, for the events of the moment to run, for the windows'
+// reads to end, or for a widget to be painted, on a machine of any speed.
+
+#include <functional>
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/base/KeyWindowUi.h"
@@ -29,6 +32,21 @@ inline bool WaitActive(QWidget* widget, int ms = kHangMs) {
             return QApplication::activeWindow() == window && widget->isActiveWindow();
         },
         ms);
+}
+
+// Runs the event loop until the events of the moment have been delivered: those posted before the
+// call, and the window system's that they bring, whose deliveries post in turn (a zero timer fired
+// after another, each behind everything posted before it).  Decides a negative check ("nothing
+// came of it") by what has run, never by a time waited; false only for a hang.
+inline bool EventsOfTheMomentRun(int ms = kHangMs) {
+    int rounds = 0;
+    const std::function<void()> round = [&rounds, &round] {
+        if (++rounds < 3) {
+            QTimer::singleShot(0, round);
+        }
+    };
+    QTimer::singleShot(0, round);
+    return QTest::qWaitFor([&rounds] { return rounds >= 3; }, ms);
 }
 
 // Waits, with the event loop running, until no window's read runs (core/base/WindowReadUi.h):

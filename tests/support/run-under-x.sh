@@ -3,7 +3,8 @@
 # chooses (so that tests run side by side never share one), then ends the server.  With
 # --window-manager NAME, that window manager manages the windows (frames them, moves the keyboard
 # between them as a desktop does) and the pointer rests away from them, as a typist's does; NAME is
-# openbox, fluxbox or none (no window manager: the keyboard stays where the program puts it).
+# openbox, fluxbox, xfwm4, metacity or none (no window manager: the keyboard stays where the program
+# puts it).
 #   run-under-x.sh [--window-manager NAME] PROGRAM [ARGS...]
 # The program is told the window manager in TAVRIX_WINDOW_MANAGER.  Exits 77 (skipped) where
 # Xvfb, xdotool or the window manager is not installed; scripts/install-deps.sh installs them.
@@ -13,7 +14,7 @@ if [ "${1:-}" = --window-manager ]; then
     wm="${2:-}"
     shift 2
     case "$wm" in
-        openbox|fluxbox|none) ;;
+        openbox|fluxbox|xfwm4|metacity|none) ;;
         *) echo "unknown window manager: $wm"; exit 2 ;;
     esac
 fi
@@ -28,12 +29,13 @@ said=$(mktemp)
 wmlog=$(mktemp)
 wmhome=$(mktemp -d)
 pids=()
-# Each process started here ends before the script does: the window manager killed (told to end
-# as the server goes, fluxbox may deadlock in its signal handler and never end), the server told
-# to end and killed should it not have within 10 s.
+# Each process started here ends before the script does: the window manager killed with every
+# process it started (told to end as the server goes, fluxbox may deadlock in its signal handler
+# and never end; xfwm4's session bus would outlive it), the server told to end and killed should it
+# not have within 10 s.
 wms=()
 finish() {
-    for pid in "${wms[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    for pid in "${wms[@]}"; do kill -KILL -- "-$pid" "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do
         for _ in $(seq 1 100); do
@@ -78,6 +80,15 @@ if [ "$wm" = fluxbox ]; then
     printf '%s\n' "background: none" >"$wmhome/.fluxbox/overlay"
     wmcommand=(env HOME="$wmhome" fluxbox)
 fi
+# xfwm4 reads its settings through a session bus of its own, and draws no shadows or fades;
+# metacity composites nothing either.
+if [ "$wm" = xfwm4 ]; then
+    command -v dbus-run-session >/dev/null || { echo "dbus-run-session not installed: skipped"; exit 77; }
+    wmcommand=(env HOME="$wmhome" dbus-run-session -- xfwm4 --compositor=off)
+fi
+if [ "$wm" = metacity ]; then
+    wmcommand=(env HOME="$wmhome" metacity --compositor=none)
+fi
 
 if [ -n "$wm" ] && [ "$wm" != none ]; then
     # Started again should it end before it manages the display (a machine busy enough may keep
@@ -85,7 +96,7 @@ if [ -n "$wm" ] && [ "$wm" != none ]; then
     started=0
     for _ in $(seq 1 1200); do
         if [ $started = 0 ] || ! kill -0 "${wms[-1]}" 2>/dev/null; then
-            "${wmcommand[@]}" >>"$wmlog" 2>&1 &
+            setsid "${wmcommand[@]}" >>"$wmlog" 2>&1 &
             wms+=($!)
             started=1
         fi

@@ -404,8 +404,9 @@ void TfrmPzSr::FreeDialogs() {
 // ---- the set, the header and navigation ----
 
 void TfrmPzSr::cmbZTSelect() {
-    if (doc_.Modified() && AskYesNo(kSaveAsk)) {
-        // The operator saves first: the chooser goes back to the set being worked on.
+    if (AskSaveBeforeLeaving()) {
+        // The operator saves first (or gave no answer): the chooser goes back to the set being
+        // worked on.
         const QSignalBlocker block(cmbZT);
         cmbZT->setCurrentIndex(ztIndex_);
         return;
@@ -626,7 +627,8 @@ void TfrmPzSr::btnPrintClick() {
 // ---- the window ----
 
 bool TfrmPzSr::AskSaveBeforeLeaving() {
-    return doc_.Modified() && AskYesNo(kSaveAsk);
+    // Only 否 leaves the voucher unsaved; a box taken away unanswered keeps the window.
+    return doc_.Modified() && AskQuestion(kSaveAsk) != MsgAnswer::No;
 }
 
 void TfrmPzSr::done(int result) {

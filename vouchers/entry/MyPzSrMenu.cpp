@@ -8,6 +8,7 @@
 
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -21,7 +22,8 @@
 #include "vouchers/entry/VoucherEntryRequests.h"
 
 // The entry window's 其他快捷 menu, the dialogs its entries open (through the command registry,
-// each with its request and its result) and the signer dialog of ←修改本行.
+// each with its request and its result) and the signer dialog of ←修改本行.  Each is a panel of
+// this window (KeyWindow::Run), so that the keys typed as it opens and closes stay in the window.
 
 using namespace PzSrWindow;
 
@@ -47,7 +49,7 @@ void TfrmPzSr::lblModiZDClick() {
     SignerResult result;
     {
         TfrmPzSr_modiZD dialog(request, this);
-        dialog.exec();
+        KeyWindow::Run(dialog);
         result = dialog.TakeResult();
     }
     // The boxes open as the operator left them, until this window closes.
@@ -169,7 +171,7 @@ void TfrmPzSr::OpenLaterCommand(int position) {
     const CommandWindowEntry* entry = FindCommandWindow(windowClass);
     if (!entry) {
         CommandPlaceholder placeholder(caption, windowClass, this);
-        placeholder.exec();
+        KeyWindow::Run(placeholder);
         return;
     }
     PullHeader();  // the dialog works on the header as typed
@@ -180,7 +182,7 @@ void TfrmPzSr::OpenLaterCommand(int position) {
     if (entry->prepare) {
         entry->prepare(*window);
     }
-    window->exec();
+    KeyWindow::Run(*window);
     const std::any result = entry->result ? entry->result(*window) : std::any();
     window.reset();
     if (TakeToolDialogResult(result)) {
@@ -198,7 +200,7 @@ void TfrmPzSr::OpenPrintSettings() {
     const CommandWindowEntry* entry = FindCommandWindow(kPrintSet2Class);
     if (!entry) {
         CommandPlaceholder placeholder(QStringLiteral("打印凭证"), kPrintSet2Class, this);
-        placeholder.exec();
+        KeyWindow::Run(placeholder);
         return;
     }
     PullHeader();
@@ -223,7 +225,7 @@ void TfrmPzSr::OpenPrintSettings() {
     } else if (auto* kept = dynamic_cast<VoucherPrintDialog*>(printDialog_.get())) {
         kept->TakeRequest(request);
     }
-    printDialog_->exec();
+    KeyWindow::Run(*printDialog_);
     const std::any result = entry->result ? entry->result(*printDialog_) : std::any();
     const auto* done = std::any_cast<VoucherPrintResult>(&result);
     if (done && done->result == kPrintSet2Print) {
@@ -240,7 +242,7 @@ void TfrmPzSr::OpenXlsImport() {
     const CommandWindowEntry* entry = FindCommandWindow(kPzSrFrmXlsClass);
     if (!entry) {
         CommandPlaceholder placeholder(OtherMenuCaptions().at(6), kPzSrFrmXlsClass, this);
-        placeholder.exec();
+        KeyWindow::Run(placeholder);
         return;
     }
     PzXlsRequest request;
@@ -262,7 +264,7 @@ void TfrmPzSr::OpenXlsImport() {
     } else if (auto* kept = dynamic_cast<PzXlsDialog*>(xlsDialog_.get())) {
         kept->TakeRequest(request);
     }
-    xlsDialog_->exec();
+    KeyWindow::Run(*xlsDialog_);
     const std::any result = entry->result ? entry->result(*xlsDialog_) : std::any();
     const auto* done = std::any_cast<PzXlsResult>(&result);
     if (!done || !done->imported) {
@@ -365,7 +367,7 @@ void TfrmPzSr::DeleteSomeVouchers() {
         TfrmPzSr_DelSome dialog({cmbZT->currentText().trimmed(), SetStateLineText(doc_.SetInfo()),
                                  edtY->text(), edtM->text()},
                                 this);
-        dialog.exec();
+        KeyWindow::Run(dialog);
         range = dialog.TakeResult();
     }
     if (!range.confirmed) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -299,7 +300,7 @@ void TfrmPrintSet2::ShowFields(const PrintSet2Fields& f) {
 void TfrmPrintSet2::btnPrnAttrClick() {
     QPrintDialog dialog(&CurrentPrinter(), this);
     dialog.setWindowTitle(QStringLiteral("打印机属性"));
-    dialog.exec();
+    KeyWindow::Run(dialog);
     PrintSet2Fields f = CollectFields();
     ReadPrinterPaper(&f);
     ShowFields(f);

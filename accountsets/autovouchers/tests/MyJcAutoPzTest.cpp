@@ -25,6 +25,7 @@
 #include "accountsets/widgets/GridRowDragUi.h"
 #include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -383,9 +384,10 @@ private Q_SLOTS:
     }
 
     // The editor's 1180 x 790 does not fit a smaller screen (1366 x 768 with its frame, and the
-    // 800 x 600 of the test platform): the program's window rules open it fitted to the
-    // screen's available area, its parts in their designed places inside a scroll area, and it
-    // works from its parts as before (保存, reached by the keyboard, comes into view).
+    // 800 x 800 of the test platform): it opens as a panel of the window, fitted so that the window
+    // holding it lies whole on the screen's available area and it lies whole in that window, its
+    // parts in their designed places inside a scroll area, and it works from its parts as before
+    // (保存, reached by the keyboard, comes into view).
     void aLargeEditorOpensFittedToTheScreen() {
         MessageRecorder recorder;
         InstallWindowRules(*qApp);
@@ -398,10 +400,15 @@ private Q_SLOTS:
         Choose(window, QStringLiteral("测试账套"));
         QRect framed;
         QRect available;
+        bool panel = false;
+        bool inside = false;
         bool saveShown = false;
         WhenEditorShown([&](TfrmJcAutoPz_set& editor) {
-            available = editor.screen()->availableGeometry();
-            framed = QRect(editor.pos(), editor.size().grownBy(WindowFrameOf(&editor)));
+            QWidget* host = editor.window();
+            panel = KeyWindow::Is(&editor) && host == &window;
+            available = host->screen()->availableGeometry();
+            framed = QRect(host->pos(), host->size().grownBy(WindowFrameOf(host)));
+            inside = host->rect().contains(QRect(editor.mapTo(host, QPoint()), editor.size()));
             auto* area = editor.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
             QVERIFY(area != nullptr);
             QCOMPARE(editor.btnSave->parentWidget(), area->widget());
@@ -409,6 +416,8 @@ private Q_SLOTS:
             ChooseClass(editor, 3);
             editor.activateWindow();
             QVERIFY(TestSupport::WaitActive(&editor, TestSupport::kHangMs));
+            // Laid out as the operator finds it before a key can come.
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
             editor.btnSave->setFocus();
             const QRect save(editor.btnSave->mapTo(area->viewport(), QPoint(0, 0)),
                              editor.btnSave->size());
@@ -417,6 +426,8 @@ private Q_SLOTS:
             editor.btnSaveClick();
         });
         window.btnAddClick();
+        QVERIFY(panel);
+        QVERIFY(inside);
         QVERIFY2(available.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                                             .arg(framed.x())
                                                             .arg(framed.y())

@@ -17,6 +17,7 @@
 
 #include "accountsets/chart/ZjCardCore.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -24,6 +25,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FrontWindow.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
@@ -137,21 +139,26 @@ private Q_SLOTS:
         QCOMPARE(CardFields(QStringLiteral("8")), QStringLiteral("|0|2023|"));
         QCOMPARE(CardFields(QStringLiteral("9")), QStringLiteral("6602001|0|2026|"));
 
-        // F6 on a card: its figures as of the bookkeeping month (2024-3).
+        // F6 on a card: its figures as of the bookkeeping month (2024-3), a panel of the window.
+        window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window));
         bool shown = false;
+        bool panel = false;
         QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == QStringLiteral("frmJcFz2S_dsp_gdzc") && w->isVisible()) {
-                    auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-                    shown = memo && memo->toPlainText().contains(QStringLiteral("● 净　　值 ＝"));
-                    TestSupport::SaveScreenshot(w, QStringLiteral("JcFz2S_dsp_gdzc"));
-                    static_cast<QDialog*>(w)->reject();
-                }
+            QWidget* w = TestSupport::ModalInFront();
+            if (w != nullptr && w->objectName() == QStringLiteral("frmJcFz2S_dsp_gdzc")) {
+                auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+                shown = memo && memo->toPlainText().contains(QStringLiteral("● 净　　值 ＝"));
+                panel = KeyWindow::Is(w) && w->window() == window;
+                TestSupport::SaveScreenshot(w, QStringLiteral("JcFz2S_dsp_gdzc"));
+                static_cast<QDialog*>(w)->reject();
             }
         });
+        grid->setFocus();
         grid->setCurrentCell(truck, kZjMc);
         QTest::keyClick(grid, Qt::Key_F6);
         QVERIFY(shown);
+        QVERIFY(panel);
         TestSupport::SaveScreenshot(window, QStringLiteral("JcFz2S_set_zj"));
     }
 

@@ -4,6 +4,8 @@
 
 #include "accountsets/chart/MyJcKjFz.h"
 
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -40,6 +42,7 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/KeyRollover.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
@@ -124,6 +127,52 @@ private Q_SLOTS:
         DbDetail::DropIdle();
         ResetProcessState();
         dir_.reset();
+    }
+
+    // The windows the chart window's clicks and keys open are panels of it, one in front of
+    // another, and Esc closes each.
+    void theWindowsItOpensArePanelsOfIt() {
+        struct Case {
+            const char* label;
+            const char* clicked;
+            std::vector<TestSupport::PanelStep> steps;
+            QStringList shown;
+        };
+        const Case cases[] = {
+            {"增加明细科目的方法",
+             "sTxtMemo",
+             {{QStringLiteral("frmJcKjFzHow")}},
+             {QStringLiteral("frmJcKjFzHow 面板")}},
+            {"属性设置举例 (help)",
+             "sTxtMemo2",
+             {{QStringLiteral("frmHelp")}},
+             {QStringLiteral("frmHelp 面板")}},
+            {"增加会计科目",
+             "btnAdd_kj",
+             {{QStringLiteral("frmJcKm2S")}},
+             {QStringLiteral("frmJcKm2S 面板")}},
+            {"增加辅助科目, then F6's table",
+             "btnAdd_fz",
+             {{QStringLiteral("frmJcFz2S"), Qt::Key_F6},
+              {QStringLiteral("frmJcFz2DspKj")},
+              {QStringLiteral("frmJcFz2S")}},
+             {QStringLiteral("frmJcFz2S 面板"), QStringLiteral("frmJcFz2DspKj 面板"),
+              QStringLiteral("frmJcFz2S 面板")}},
+        };
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        for (const Case& c : cases) {
+            window.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&window));
+            auto* clicked = Child<QWidget>(window, c.clicked);
+            const QStringList shown = TestSupport::OpenInTurn(
+                window, [clicked] { QTest::mouseClick(clicked, Qt::LeftButton); }, c.steps);
+            QVERIFY2(shown == c.shown, qPrintable(QString::fromUtf8(c.label) +
+                                                  QStringLiteral("：") + shown.join(u',')));
+        }
+        QVERIFY2(recorder.Texts().isEmpty(), qPrintable(recorder.Texts().join(u'|')));
     }
 
     void aClickedAccountShowsTheItemsItMayUse() {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "accountsets/widgets/RadioGroupWidget.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -165,6 +166,8 @@ private Q_SLOTS:
             GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001'"));
         TfrmJcKm2S window(request_);
         window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window));
         Type(window, "edtKjdm", QStringLiteral("1001001"));
         Put(window, "edtKmmc", QStringLiteral("人民币"));
         Click(window, "rdoGrpLB_0");
@@ -172,12 +175,15 @@ private Q_SLOTS:
         Click(window, "rdoGrpHB_0");
         Click(window, "rdoGrpSX_0");
         QString title;
+        bool panel = false;
         UiTest::WhenModal<TfrmJcKm2S_addNextKjdm>([&](TfrmJcKm2S_addNextKjdm* move) {
             title = Child<QLabel>(*move, "lblTitle")->text();
+            panel = KeyWindow::Is(move) && move->window() == &window;
             Click(*move, "btnNO");
         });
         Click(window, "btnSave");
         QCOMPARE(title, QStringLiteral("要在已使用的科目下增加下级科目：1001001 人民币"));
+        QVERIFY(panel);  // a panel of the account window
         QCOMPARE(recorder.LastText(), QStringLiteral("没有修改！"));
         QVERIFY(window.findChild<TfrmJcKm2S_addNextKjdm*>() == nullptr);
         QVERIFY(window.isVisible());
@@ -234,11 +240,15 @@ private Q_SLOTS:
         request_.old.sx = 0;
         TfrmJcKm2S window(request_);
         window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window));
         Click(window, "rdoGrpSX_4");
         QStringList listed;
         QString title;
+        bool panel = false;
         UiTest::WhenModal<TfrmJcKm2S_sel1FzID>([&](TfrmJcKm2S_sel1FzID* chooser) {
             title = Child<QLabel>(*chooser, "lblTitle")->text();
+            panel = KeyWindow::Is(chooser) && chooser->window() == &window;
             auto* combo = Child<QComboBox>(*chooser, "cmbFzkm");
             for (int i = 0; i < combo->count(); ++i) {
                 listed << combo->itemText(i);
@@ -249,6 +259,7 @@ private Q_SLOTS:
         });
         Click(window, "btnSave");
         QCOMPARE(title, QStringLiteral("要对已使用的科目( 1001 库存现金 )设置属性"));
+        QVERIFY(panel);  // a panel of the account window
         QCOMPARE(listed, QStringList{QStringLiteral("螺纹钢")});
         QVERIFY(recorder.Texts().contains(
             QStringLiteral("请先选择一个辅助科目！\n\n如果没有，可先去【辅助科目】里增加。")));

@@ -19,6 +19,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/PasswordPrompt.h"
 #include "core/base/MessageRecorder.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
@@ -260,6 +261,26 @@ private Q_SLOTS:
         window.FormKeyDown(Qt::Key_F8);
         QCOMPARE(messages.Texts(), QStringList{ZtDelText::kHideWrongPassword});
         QCOMPARE(asked_.size(), 1);
+    }
+
+    // F8 from the keyboard: 密码确认 and then 隐藏账套 are panels of the window, each taking the
+    // keys typed into it; Esc closes the hide window.
+    void f8sWindowsArePanelsOfTheWindow() {
+        SetPasswordAnswerer({});  // the box itself
+        MessageRecorder messages;
+        TfrmZtDel window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window));
+        const QStringList shown = TestSupport::OpenInTurn(
+            window, [&window] { QTest::keyClick(window.ListBox1, Qt::Key_F8); },
+            {{QStringLiteral("PasswordPrompt"), Qt::Key_Return, Qt::NoModifier,
+              QStringLiteral("pw")},
+             {QStringLiteral("frmZtDel2")}});
+        QCOMPARE(shown, (QStringList{QStringLiteral("PasswordPrompt 面板"),
+                                     QStringLiteral("frmZtDel2 面板")}));
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+        QCOMPARE(QApplication::focusWidget(), window.ListBox1);
     }
 
     void hideWindowWithoutSetsSaysSo() {

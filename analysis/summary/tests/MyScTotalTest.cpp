@@ -30,6 +30,7 @@
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/ChildTest.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -557,6 +558,21 @@ private Q_SLOTS:
         const GridData out = w.ExportData();
         QCOMPARE(out.rows[2][2], QStringLiteral("借方数量"));
         QCOMPARE(out.colWidths[5], 0);
+    }
+
+    // 不导出某些列 and 操作说明 are panels of the window; Esc closes each.
+    void itsWindowsArePanelsOfIt() {
+        TfrmScTotal w;
+        w.show();
+        for (const auto& [button, window] :
+             {std::pair{w.btnGridColHide, QStringLiteral("frmScGridColHide")},
+              std::pair{w.btnHelp, QStringLiteral("frmHelp")}}) {
+            w.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&w));
+            QCOMPARE(TestSupport::OpenInTurn(
+                         w, [button] { QTest::mouseClick(button, Qt::LeftButton); }, {{window}}),
+                     QStringList{window + QStringLiteral(" 面板")});
+        }
     }
 
     void closingFreesTheHelpAndTheDialog() {

@@ -31,6 +31,7 @@
 #include "core/base/WindowRules.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
@@ -606,6 +607,38 @@ private Q_SLOTS:
     // A double click at the item level switches the account filter off: the grid and the totals
     // keep the filtered rows, and the filter then offers every account again.  At the leaf level
     // the filter stays.
+    // The windows its buttons and a double click open (the account filter, the format settings,
+    // a ledger) are panels of the window, and Esc closes each.
+    void itsWindowsArePanelsOfIt() {
+        RegisterBookCommands();
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
+        ShowSet(w, "2023", "6");
+        BookGridWidget* g = w.StringGrid1;
+        const QPoint cell = g->visualRect(g->model()->index(4 - 1, 3)).center();
+        const struct {
+            std::function<void()> open;
+            QString window;
+        } cases[] = {
+            {[&w] { QTest::mouseClick(w.btnFilt, Qt::LeftButton); }, QStringLiteral("frmKjkmFilt")},
+            {[&w] { QTest::mouseClick(w.btnPrint, Qt::LeftButton); },
+             QStringLiteral("frmScJdy2Set")},
+            {[g, cell] {
+                 QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+                 QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell);
+             },
+             QStringLiteral("frmDspMxAndFz")},
+        };
+        for (const auto& c : cases) {
+            w.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&w));
+            QCOMPARE(TestSupport::OpenInTurn(w, c.open, {{c.window}}),
+                     QStringList{c.window + QStringLiteral(" 面板")});
+        }
+        BookUiTest::UnregisterBookCommands();
+    }
+
     void aDoubleClickAtTheItemLevelSwitchesTheFilterOff() {
         RegisterBookCommands();
         TfrmScJdy2 w;

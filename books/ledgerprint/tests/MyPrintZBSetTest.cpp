@@ -18,6 +18,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/print/PrinterLayer.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/PrintTestRoot.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -133,6 +134,19 @@ private Q_SLOTS:
         QCOMPARE(window_->Panel1->palette().color(QPalette::Window), QColor(211, 211, 211));
         QCOMPARE(QApplication::focusWidget(), window_->btnOK);
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("printzbset"));
+    }
+
+    // 打印机属性: Qt's print dialog, a panel of the settings window; Esc closes it.
+    void printerPropertiesIsAPanelOfTheSettings() {
+        Show();
+        QCOMPARE(TestSupport::OpenInTurn(*window_,
+                                         [this] {
+                                             QTest::mouseClick(
+                                                 Child<QPushButton>(*window_, "btnPrnAttr"),
+                                                 Qt::LeftButton);
+                                         },
+                                         {{QStringLiteral("打印机属性")}}),
+                 QStringList{QStringLiteral("打印机属性 面板")});
     }
 
     void aSavedZoomIsTheRunsFontSizeAndTheBoxesComeBack() {

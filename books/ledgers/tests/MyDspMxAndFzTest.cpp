@@ -11,9 +11,11 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/KeyWindowUi.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 class MyDspMxAndFzTest : public QObject {
     Q_OBJECT
@@ -193,18 +195,29 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringLiteral("账套：测试账套|科目：库存现金|5"));
     }
 
+    // A double click on a line (press, release, double click on the grid) opens its voucher, a
+    // panel of the ledger window.
     void doubleClickOpensTheVoucher() {
         TfrmDspMxAndFz w(Params("1001", "2023", "6"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        w.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&w));
         QString seen;
-        UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
+        bool panel = false;
+        UiTest::WhenModal<TfrmDspPz>([&](TfrmDspPz* d) {
             seen = d->lblZtmc->text() + u'|' + d->lblPzh->text();
+            panel = KeyWindow::Is(d) && d->window() == &w;
             d->reject();
         });
         QCOMPARE(w.StringGrid1->Row(), 5);  // June's first row: voucher 3
-        w.StringGrid1DblClick();
+        BookGridWidget* g = w.StringGrid1;
+        const QModelIndex cell = g->model()->index(5 - 1, 1);
+        const QPoint at = g->visualRect(cell).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|凭证号：3"));
+        QVERIFY(panel);
         QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
     }
 };

@@ -1,15 +1,21 @@
 // Windows opened by class name through the registry: the opener's request reaches the window's
 // constructor, the window's result comes back to the opener, and a class nobody registered shows
-// the "not available yet" window and gives nothing back.
+// the "not available yet" window and gives nothing back; both are panels of the window the
+// operator works in.
 
 #include "core/app/CommandRegistry.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/app/CommandPlaceholder.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -37,6 +43,7 @@ private:
 };
 
 const QString kEcho = QStringLiteral("TfrmEchoForTest");
+const QString kField = QStringLiteral("TfrmFieldForTest");
 
 }  // namespace
 
@@ -44,7 +51,10 @@ class CommandRegistryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { UnregisterCommandWindow(kEcho); }
+    void cleanup() {
+        UnregisterCommandWindow(kEcho);
+        UnregisterCommandWindow(kField);
+    }
 
     void theRequestGoesInAndTheResultComesBack() {
         RegisterCommandWindow(kEcho, DialogWindowEntry<EchoWindow>());
@@ -92,6 +102,40 @@ private Q_SLOTS:
         QVERIFY(!opened);
         QVERIFY(!result.has_value());
         QCOMPARE(shown, CommandPlaceholder::Text(QStringLiteral("凭证模板")));
+    }
+
+    // Opened by a click in a window the operator works in, the registered window and the notice
+    // are panels of it, with the keyboard; Esc closes them.
+    void fromAWorkingWindowTheWindowAndTheNoticeArePanelsOfIt() {
+        CommandWindowEntry field;
+        field.create = [] {
+            auto window = std::make_unique<QDialog>();
+            window->setObjectName(QStringLiteral("frmFieldForTest"));
+            (new QVBoxLayout(window.get()))->addWidget(new QLineEdit(window.get()));
+            return window;
+        };
+        RegisterCommandWindow(kField, field);
+        QDialog working;
+        working.setObjectName(QStringLiteral("frmWorking"));
+        auto* layout = new QVBoxLayout(&working);
+        auto* registered = new QPushButton(QStringLiteral("registered"), &working);
+        auto* unregistered = new QPushButton(QStringLiteral("unregistered"), &working);
+        layout->addWidget(registered);
+        layout->addWidget(unregistered);
+        connect(registered, &QPushButton::clicked,
+                [] { RunCommandWindow(kField, {}, QStringLiteral("字段")); });
+        connect(unregistered, &QPushButton::clicked,
+                [] { RunCommandWindow(kEcho, {}, QStringLiteral("凭证模板")); });
+        working.show();
+        working.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&working));
+        for (const auto& [button, name] :
+             {std::pair{registered, QStringLiteral("frmFieldForTest")},
+              std::pair{unregistered, QStringLiteral("frmPlaceholder_TfrmEchoForTest")}}) {
+            const QStringList shown = TestSupport::OpenInTurn(
+                working, [button] { QTest::mouseClick(button, Qt::LeftButton); }, {{name}});
+            QCOMPARE(shown, QStringList{name + QStringLiteral(" 面板")});
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/app/MyLogin.h"
 
+#include <vector>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +13,10 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -227,6 +231,42 @@ private Q_SLOTS:
                      c.message.isEmpty() ? QStringList() : QStringList{c.message});
             QVERIFY2(CurUserMc.isEmpty(), c.label);  // managing operators is not a login
         }
+    }
+
+    // The login window is one the operator works in: 修改密码, 操作员管理 and its rights editor
+    // are panels of it, one in front of another, and Esc closes each.
+    void itsWindowsArePanelsOfIt() {
+        UiTest::SysDb db(QStringLiteral(
+            "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        login.show();
+        login.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&login));
+        QTest::keyClicks(Edit(login, "edtMM"), QStringLiteral("old"));
+        const struct {
+            const char* clicked;
+            std::vector<TestSupport::PanelStep> steps;
+            QStringList shown;
+        } cases[] = {
+            {"btnPwd", {{QStringLiteral("frmLoginPwd")}}, {QStringLiteral("frmLoginPwd 面板")}},
+            {"btnUsers",
+             {{.window = QStringLiteral("frmLoginAdm"), .click = QStringLiteral("btnQX")},
+              {QStringLiteral("frmUserQX")},
+              {QStringLiteral("frmLoginAdm")}},
+             {QStringLiteral("frmLoginAdm 面板"), QStringLiteral("frmUserQX 面板"),
+              QStringLiteral("frmLoginAdm 面板")}},
+        };
+        for (const auto& c : cases) {
+            login.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&login));
+            auto* button = login.findChild<QPushButton*>(QString::fromLatin1(c.clicked));
+            const QStringList shown = TestSupport::OpenInTurn(
+                login, [button] { QTest::mouseClick(button, Qt::LeftButton); }, c.steps);
+            QCOMPARE(shown, c.shown);
+        }
+        QVERIFY2(recorder.Texts().isEmpty(), qPrintable(recorder.Texts().join(u'|')));
     }
 
     void unreadableOperatorTableIsAnError() {

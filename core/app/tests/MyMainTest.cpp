@@ -20,9 +20,11 @@
 #include "core/platform/DesktopShell.h"
 #include "core/platform/InternetState.h"
 #include "tests/support/FrontWindow.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -486,6 +488,21 @@ private Q_SLOTS:
         QCOMPARE(seenTitle, QStringLiteral("摘要维护"));
         QVERIFY(seenText.contains(QStringLiteral("摘要维护")));
         QVERIFY(seenText.contains(QStringLiteral("暂不可用")));
+    }
+
+    // A click on a command's icon opens its window as a window of the desktop's own, modal, not
+    // as a panel of the main window.
+    void aCommandOpensAWindowOfItsOwn() {
+        TfrmMain main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&main));
+        main.LabelFMouseEnter();
+        QLabel* icon = main.findChild<QLabel*>(QStringLiteral("Image8"));
+        QVERIFY(icon != nullptr);
+        QCOMPARE(TestSupport::OpenInTurn(main, [icon] { QTest::mouseClick(icon, Qt::LeftButton); },
+                                         {{QStringLiteral("frmPlaceholder_TfrmQtZy")}}),
+                 QStringList{QStringLiteral("frmPlaceholder_TfrmQtZy 窗口")});
     }
 
     void pointingNeverOpensAWindow() {

@@ -1,6 +1,7 @@
 // The program's file dialogs on the offscreen platform, with Qt's Chinese texts loaded as the
 // start-up loads them: the entries' kinds and dates, the headings and buttons in Chinese; Escape
-// cancels, a name typed and Enter chooses.
+// cancels, a name typed and Enter chooses; a panel of the window the operator works in, or, for the
+// setup program, a window of its own.
 
 #include "core/base/FileDialogs.h"
 
@@ -15,10 +16,13 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include "tests/support/FrontWindow.h"
+#include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -130,6 +134,51 @@ private Q_SLOTS:
         });
         QCOMPARE(ChooseExistingFolder(nullptr, QStringLiteral("请选择："), folder_),
                  QDir(folder_).filePath(QStringLiteral("pz")));
+    }
+
+    // Opened by a click in a window the operator works in, the dialog is a panel of it and takes
+    // the name typed and Enter; the setup program's stays a window of its own.
+    void aPanelOfTheWindowThatHasTheKeyboard() {
+        QDialog working;
+        working.setObjectName(QStringLiteral("frmWorking"));
+        auto* openFile = new QPushButton(QStringLiteral("file"), &working);
+        auto* openFolder = new QPushButton(QStringLiteral("folder"), &working);
+        auto* layout = new QVBoxLayout(&working);
+        layout->addWidget(openFile);
+        layout->addWidget(openFolder);
+        QString chosen;
+        connect(openFile, &QPushButton::clicked, [&] {
+            chosen = ChooseOpenFile(&working, QStringLiteral("打开"), folder_,
+                                    QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
+        });
+        connect(openFolder, &QPushButton::clicked, [&] {
+            chosen = ChooseExistingFolder(&working, QStringLiteral("请您选择一个文件夹："), folder_,
+                                          FileDialogShown::OwnWindow);
+        });
+        working.show();
+        working.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&working));
+        const struct {
+            QPushButton* button;
+            QString typed;
+            QString shown;
+            QString chosen;
+        } cases[] = {
+            {openFile, QStringLiteral("ledger.xlsx"), QStringLiteral("FileDialog 面板"),
+             QDir(folder_).filePath(QStringLiteral("ledger.xlsx"))},
+            {openFolder, QStringLiteral("pz"), QStringLiteral("FileDialog 窗口"),
+             QDir(folder_).filePath(QStringLiteral("pz"))},
+        };
+        for (const auto& c : cases) {
+            chosen.clear();
+            working.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&working));
+            const QStringList shown = TestSupport::OpenInTurn(
+                working, [&c] { QTest::mouseClick(c.button, Qt::LeftButton); },
+                {{QStringLiteral("FileDialog"), Qt::Key_Return, Qt::NoModifier, c.typed}});
+            QCOMPARE(shown, QStringList{c.shown});
+            QCOMPARE(chosen, c.chosen);
+        }
     }
 
 private:

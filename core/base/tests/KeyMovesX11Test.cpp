@@ -7,6 +7,7 @@
 
 #include "core/base/KeyMovesUi.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
@@ -159,7 +162,7 @@ struct EntryWindow : QObject {
     // A modal window of the desktop's own (as the program's windows opened from a menu or by F8
     // are), whose Enter closes it.
     void AskInAWindowOfItsOwn() {
-        QDialog asking(window.get());
+        QDialog asking(parentless ? nullptr : window.get());
         asking.setWindowTitle(QStringLiteral("删除账套"));
         asking.resize(240, 60);
         auto* answer = new QLineEdit(&asking);
@@ -206,6 +209,7 @@ struct EntryWindow : QObject {
     }
 
     std::function<void()> whileConfirming;  // the picker or window reading what was typed
+    bool parentless = false;  // F8's window made with no parent, as the main window's are
     std::unique_ptr<QWidget> window;
     QLineEdit* day = nullptr;
     QLineEdit* amount = nullptr;
@@ -225,6 +229,16 @@ QString Said(const EntryWindow& entry) {
                               : QStringLiteral("无"),
              front != nullptr ? front->windowTitle() : QStringLiteral("无"),
              TestSupport::ServerFocusText());
+}
+
+// Once the window has the keyboard, 新增一笔 clicked: whether the day is then ready for a new
+// voucher.
+bool NewVoucher(EntryWindow& entry) {
+    if (!TestSupport::WaitServerKeyboard(*entry.window, kKeysMs)) {
+        return false;
+    }
+    entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"))->click();
+    return QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs);
 }
 
 }  // namespace
@@ -401,11 +415,7 @@ private slots:
         xcb_connection_t* connection =
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         for (int round = 1; round <= 5; ++round) {
-            QVERIFY2(TestSupport::WaitServerKeyboard(*entry.window, kKeysMs),
-                     qPrintable(TestSupport::ServerFocusText()));
-            entry.window->findChild<QPushButton*>(QStringLiteral("新增一笔"))->click();
-            QVERIFY2(QTest::qWaitFor([&entry] { return entry.Ready(); }, kKeysMs),
-                     qPrintable(Said(entry)));
+            QVERIFY2(NewVoucher(entry), qPrintable(Said(entry)));
             // Watched from within the window's own event loop: once it has the keyboard, it is
             // closed and where the X server has the keyboard read at once.
             xcb_window_t after = XCB_NONE;
@@ -443,6 +453,86 @@ private slots:
             QVERIFY2(QTest::qWaitFor(
                          [&entry] {
                              return entry.day->text() == QStringLiteral("16") &&
+                                    entry.day->hasFocus();
+                         },
+                         kKeysMs),
+                     qPrintable(QStringLiteral("第 %1 次：").arg(round) + Said(entry)));
+        }
+    }
+
+    // Six times, made with a parent and with none: a window of the desktop's own opened by a key
+    // tells the window system, as it is mapped, that it is its opener's (WM_TRANSIENT_FOR naming
+    // the opener's window, not the program's leader window, which is never mapped: metacity calls
+    // that invalid and may map the window behind its opener), and a window manager keeps it in
+    // front of its opener; the keys typed at once after it still reach it and then the opener.
+    void aWindowOfItsOwnIsItsOpenersOnTheScreen() {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            QSKIP("runs under an X server: tests/support/run-under-x.sh --window-manager NAME");
+        }
+        KeyMoves::Install();
+        EntryWindow entry(false, false);
+        xcb_connection_t* connection =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const bool managed =
+            !qEnvironmentVariable("TAVRIX_WINDOW_MANAGER").isEmpty() &&
+            qEnvironmentVariable("TAVRIX_WINDOW_MANAGER") != QStringLiteral("none");
+        for (int round = 1; round <= 6; ++round) {
+            entry.parentless = round % 2 == 0;
+            QVERIFY2(NewVoucher(entry), qPrintable(Said(entry)));
+            // Read from within the window's own event loop once it has the keyboard.
+            xcb_window_t owner = XCB_NONE;
+            QString stacking;
+            bool read = false;
+            std::unique_ptr<Typing> after;
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* asking = qobject_cast<QDialog*>(TestSupport::ModalInFront());
+                if (asking == nullptr || asking == entry.window.get() ||
+                    !asking->isActiveWindow() || !TestSupport::HasServerKeyboard(*asking)) {
+                    return;
+                }
+                const auto id = static_cast<xcb_window_t>(asking->winId());
+                if (managed) {
+                    // Once the window manager lists it (fluxbox may a moment after it gave the
+                    // keyboard).
+                    stacking = TestSupport::StackingOf(
+                        {static_cast<xcb_window_t>(entry.window->winId()), id});
+                    if (stacking.size() < 2) {
+                        return;
+                    }
+                }
+                watch.stop();
+                xcb_get_property_reply_t* hint = xcb_get_property_reply(
+                    connection,
+                    xcb_get_property(connection, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                     0, 1),
+                    nullptr);
+                if (hint != nullptr && xcb_get_property_value_length(hint) == 4) {
+                    owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(hint));
+                }
+                std::free(hint);
+                read = true;
+                after = std::make_unique<Typing>(QStringLiteral("x Return alt+a 1 6"));
+            });
+            watch.start();
+            Typing(QStringLiteral("F8")).Wait();
+            QVERIFY2(QTest::qWaitFor([&read] { return read; }, kKeysMs),
+                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(owner == static_cast<xcb_window_t>(entry.window->winId()),
+                     qPrintable(QStringLiteral("第 %1 次：WM_TRANSIENT_FOR 0x%2，记账凭证 0x%3")
+                                    .arg(round)
+                                    .arg(owner, 0, 16)
+                                    .arg(entry.window->winId(), 0, 16)));
+            if (managed) {
+                QVERIFY2(
+                    stacking == QStringLiteral("01"),
+                    qPrintable(QStringLiteral("第 %1 次：自下而上 %2").arg(round).arg(stacking)));
+            }
+            QVERIFY2(QTest::qWaitFor(
+                         [&entry] {
+                             return TestSupport::ModalInFront() == entry.window.get() &&
+                                    entry.day->text() == QStringLiteral("16") &&
                                     entry.day->hasFocus();
                          },
                          kKeysMs),

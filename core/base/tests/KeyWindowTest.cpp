@@ -14,13 +14,17 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "core/base/MessageBoxHandler.h"
@@ -45,6 +49,10 @@ struct Host {
         add->setGeometry(10, 280, 100, 30);
         save = new QPushButton(QStringLiteral("保存(&S)"), window.get());
         save->setGeometry(120, 280, 100, 30);
+        year = new QSpinBox(window.get());
+        year->setRange(1972, 3000);
+        year->setValue(2024);
+        year->setGeometry(360, 10, 100, 24);
         for (QPushButton* button : {add, save}) {
             button->setAutoDefault(false);
             QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
@@ -58,6 +66,7 @@ struct Host {
     QLineEdit* field = nullptr;
     QPushButton* add = nullptr;
     QPushButton* save = nullptr;
+    QSpinBox* year = nullptr;
     int clicks = 0;
     bool active = false;
 };
@@ -112,17 +121,73 @@ private:
 };
 
 // Runs `inside` once the panel's event loop runs, then the panel; the panel's result.
+// A check that failed inside ends the panel at once, so that the row fails by itself and the next
+// runs.
 int RunWith(QDialog& dialog, std::function<void()> inside) {
     QTimer::singleShot(0, &dialog, [&dialog, inside] {
         if (TestSupport::WaitActive(&dialog)) {
             inside();
         } else {
             QTest::qFail("the panel never came in front", __FILE__, __LINE__);
+        }
+        if (QTest::currentTestFailed() && KeyWindow::Running(&dialog)) {
             dialog.reject();
         }
     });
     return KeyWindow::Run(dialog);
 }
+
+// Keys as the window system delivers them: to the window that has the keyboard, and there to
+// Qt's focus object.
+void TypeIn(QWidget* window, const QString& text) {
+    for (const QChar ch : text) {
+        QTest::keyClick(window->windowHandle(), ch.toLatin1());
+    }
+}
+void PressIn(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+}
+
+// The wheel turned over `widget` as the window system sends it: to its window, at its place (the
+// right end, a spin box's arrows).
+void WheelOver(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPointF at = widget->mapTo(window, QPointF(widget->width() - 4, widget->height() / 2));
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QCoreApplication::sendEvent(window->windowHandle(), &wheel);
+}
+
+// The desktop asks `window` to close, as its title bar's button does: the window system's close
+// event to its window; whether the window agreed.
+bool DesktopClose(QWidget& window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+    return close.isAccepted();
+}
+
+// A window that asks before it closes, as voucher entry does over a voucher not saved: 是 keeps it
+// open for 保存.  Told to close again while it asks, it takes the close as done, as Qt does with a
+// window closing.
+class AsksBeforeClosing : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (asking_) {
+            return;
+        }
+        asking_ = true;
+        const bool keep = AskYesNo(QStringLiteral("你可能修改了数据,要保存吗?"));
+        asking_ = false;
+        if (keep) {
+            event->ignore();
+        }
+    }
+
+private:
+    bool asking_ = false;
+};
 
 // The panel's frame, drawn around it inside its host.
 QWidget* FrameOf(const QDialog& dialog) {
@@ -226,7 +291,7 @@ private Q_SLOTS:
                 other.activateWindow();
                 QVERIFY(TestSupport::WaitActive(&other));
             }
-            QTest::qWait(50);  // the desktop's events of the moment, whatever they bring
+            QVERIFY(TestSupport::EventsOfTheMomentRun());  // whatever the desktop's events bring
             QVERIFY(panel.dialog->isVisible());
             QCOMPARE(finished.count(), 0);
             if (minimise) {
@@ -234,15 +299,19 @@ private Q_SLOTS:
             }
             host.window->activateWindow();
             QVERIFY(TestSupport::WaitActive(host.window.get()));
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
-                                      static_cast<QWidget*>(panel.search), TestSupport::kHangMs);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+            TypeIn(host.window.get(), QStringLiteral("7"));
             stayed = panel.dialog->isVisible() && KeyWindow::Front() == panel.dialog.get();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The answer, and the keys typed after it, each where it is typed at once.
+            PressIn(host.window.get(), Qt::Key_Return);
+            TypeIn(host.window.get(), QStringLiteral("12"));
         });
         QVERIFY(stayed);
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(panel.search->text(), QStringLiteral("7"));
+        QVERIFY(TestSupport::EventsOfTheMomentRun());
+        QCOMPARE(host.field->text(), QStringLiteral("12"));
     }
 
     // While the panel is in front the rest of its host takes no click, key or access key, and the
@@ -332,7 +401,7 @@ private Q_SLOTS:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
             }
-            QTest::qWait(20);
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
             open = panel.dialog->isVisible() && host.window->isVisible();
             panel.dialog->reject();
         });
@@ -397,8 +466,10 @@ private Q_SLOTS:
         QVERIFY2(during.width() >= frame.width() && during.height() >= frame.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(during.width()).arg(during.height())));
         QVERIFY(QRect(QPoint(), during).contains(frame));
-        QTRY_COMPARE_WITH_TIMEOUT(host.window->size(), QSize(240, 120), TestSupport::kHangMs);
+        QVERIFY(TestSupport::EventsOfTheMomentRun());
+        QCOMPARE(host.window->size(), QSize(240, 120));
         QCOMPARE(host.window->maximumSize(), QSize(240, 120));
+        QCOMPARE(host.window->minimumSize(), QSize(240, 120));
     }
 
     // The panel's title bar drags it within its host, never out of it.
@@ -452,8 +523,8 @@ private Q_SLOTS:
             chart.exec();
             host.window->activateWindow();  // as the desktop gives it back
             QVERIFY(TestSupport::WaitActive(host.window.get()));
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
-                                      static_cast<QWidget*>(panel.search), TestSupport::kHangMs);
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
@@ -555,6 +626,361 @@ private Q_SLOTS:
         QVERIFY(waiting);
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(panel.search->text(), QStringLiteral("8"));
+    }
+
+    // Where a box goes while no window of the program has the keyboard (the operator is in
+    // another program): into the modal window in front, which the operator answers it in, even
+    // when the keyboard was last in the window under it; never into a window no longer shown.
+    // Where one has the keyboard, there, even beside a modal window in front.
+    void aPanelGoesWhereTheOperatorCanAnswerIt_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("host");  // the title of the window it goes to; empty: its own
+        QTest::newRow("a modal window shown while the keyboard was elsewhere")
+            << QStringLiteral("modal") << QStringLiteral("凭证打印设置");
+        QTest::newRow("the active window beside a modal window in front")
+            << QStringLiteral("beside") << QStringLiteral("凭证打印预览");
+        QTest::newRow("the window that had the keyboard last, hidden since")
+            << QStringLiteral("hidden") << QString();
+        // As the program starts: the login window gone, the main window shown and a box at once,
+        // before the desktop gives the main window the keyboard.
+        QTest::newRow("a window just shown, the one that had the keyboard hidden")
+            << QStringLiteral("next") << QStringLiteral("Vantrel财务系统");
+    }
+    void aPanelGoesWhereTheOperatorCanAnswerIt() {
+        QFETCH(QString, situation);
+        QFETCH(QString, host);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        Host main(QStringLiteral("记账凭证"));
+        QVERIFY(main.active);
+        QWindow elsewhere;
+        elsewhere.resize(100, 100);
+        QWidget modal;
+        modal.setWindowTitle(QStringLiteral("凭证打印设置"));
+        modal.resize(300, 200);
+        modal.setWindowModality(Qt::ApplicationModal);
+        std::unique_ptr<Host> preview;
+        if (situation == QStringLiteral("beside")) {
+            // A modal window, and a window of its own opened from it that has the keyboard.
+            modal.show();
+            preview = std::make_unique<Host>(QStringLiteral("凭证打印预览"));
+            QVERIFY(preview->active);
+        } else {
+            elsewhere.show();
+            elsewhere.requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            if (situation == QStringLiteral("modal")) {
+                // Shown while the operator is elsewhere: it never had the keyboard.
+                modal.setAttribute(Qt::WA_ShowWithoutActivating);
+                modal.show();
+            } else {
+                main.window->hide();
+            }
+        }
+        QWidget next;
+        if (situation == QStringLiteral("next")) {
+            next.setWindowTitle(QStringLiteral("Vantrel财务系统"));
+            next.resize(400, 300);
+            next.setAttribute(Qt::WA_ShowWithoutActivating);
+            next.show();
+        }
+        QString went = QStringLiteral("?");
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : KeyWindow::Windows()) {
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                    went = box->isWindow() ? QString() : box->window()->windowTitle();
+                    box->reject();
+                    return;
+                }
+            }
+        });
+        ShowInformation(QStringLiteral("没有这个代码！"));
+        QCOMPARE(went, host);
+    }
+
+    // A panel of labels alone (the balance pop-up, "ESC 退出") takes the keys typed in its window
+    // itself: Esc closes it, and the keyboard is back in the window's field.
+    void aPanelOfLabelsAloneTakesItsKeys_data() {
+        QTest::addColumn<bool>("disabled");  // a field it has, disabled
+        QTest::newRow("labels alone") << false;
+        QTest::newRow("its one field disabled") << true;
+    }
+    void aPanelOfLabelsAloneTakesItsKeys() {
+        QFETCH(bool, disabled);
+        Host host;
+        QVERIFY(host.active);
+        QDialog figures;
+        figures.setWindowTitle(QStringLiteral("余额"));
+        figures.resize(260, 120);
+        new QLabel(QStringLiteral("本月余额：    1,250.00"), &figures);
+        (new QLabel(QStringLiteral("ESC 退出"), &figures))->move(10, 80);
+        if (disabled) {
+            auto* field = new QLineEdit(&figures);
+            field->move(10, 40);
+            field->setEnabled(false);
+        }
+        const int result = RunWith(figures, [&] {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&figures));
+            PressIn(host.window.get(), Qt::Key_Escape);
+            QVERIFY(!figures.isVisible());
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!KeyWindow::Running(&figures));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host.field));
+        TypeIn(host.window.get(), QStringLiteral("12"));
+        QCOMPARE(host.field->text(), QStringLiteral("12"));
+    }
+
+    // Whatever is done beside a picker whose search holds its last text selected (a click on the
+    // window's field, the wheel over its year, its own code taking the keyboard, a click in
+    // another window of the program), the search keeps its text and selection, and the keys
+    // typed next replace it: "401" is searched, never "6401".
+    void nothingBesideAPanelChangesWhatItHolds_data() {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("a click on the window's field") << QStringLiteral("click");
+        QTest::newRow("the wheel over the window's year") << QStringLiteral("wheel");
+        QTest::newRow("the window's code taking the keyboard") << QStringLiteral("focus");
+        QTest::newRow("a click in another window of the program") << QStringLiteral("other");
+    }
+    void nothingBesideAPanelChangesWhatItHolds() {
+        QFETCH(QString, act);
+        Host other(QStringLiteral("主窗口"));
+        QVERIFY(other.active);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        panel.search->setText(QStringLiteral("6"));
+        panel.search->selectAll();
+        QString searched;
+        RunWith(*panel.dialog, [&] {
+            QCOMPARE(panel.search->selectedText(), QStringLiteral("6"));
+            if (act == QStringLiteral("click")) {
+                QTest::mouseClick(host.field, Qt::LeftButton);
+            } else if (act == QStringLiteral("wheel")) {
+                WheelOver(host.year);
+            } else if (act == QStringLiteral("focus")) {
+                host.field->setFocus();
+            } else if (act == QStringLiteral("other")) {
+                QTest::mouseClick(other.add, Qt::LeftButton);
+                QTest::mouseClick(other.field, Qt::LeftButton);
+            }
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+            QCOMPARE(panel.search->selectedText(), QStringLiteral("6"));
+            TypeIn(host.window.get(), QStringLiteral("401"));
+            searched = panel.search->text();
+            PressIn(host.window.get(), Qt::Key_Return);
+        });
+        QCOMPARE(searched, QStringLiteral("401"));
+        QCOMPARE(host.year->value(), 2024);
+        QVERIFY(host.field->text().isEmpty());
+        QCOMPARE(host.clicks + other.clicks, 0);
+        QVERIFY(other.field->text().isEmpty());
+    }
+
+    // A window under a panel is closed by no one while the panel waits for its answer: not by a
+    // second close of the desktop's while the window, closing, asks its question (which Qt would
+    // take for done), nor by a compositor's, nor by the program's own code; the panel stays, and
+    // the operator's answer decides.
+    void aWindowUnderAPanelIsClosedByNoOne_data() {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("the desktop's close again") << QStringLiteral("desktop");
+        QTest::newRow("the program's own close") << QStringLiteral("widget");
+        // A Wayland compositor's close comes to the program as its own QWindow::close().
+        QTest::newRow("a compositor's close") << QStringLiteral("compositor");
+    }
+    void aWindowUnderAPanelIsClosedByNoOne() {
+        QFETCH(QString, close);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        AsksBeforeClosing window;
+        window.setWindowTitle(QStringLiteral("记账凭证"));
+        window.resize(480, 320);
+        window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window));
+        // The question asked as the desktop closes the window; a second close while it waits.
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(KeyWindow::Front());
+            if (box == nullptr || !TestSupport::WaitActive(box)) {
+                QTest::qFail("no question", __FILE__, __LINE__);
+                return;
+            }
+            if (close == QStringLiteral("desktop")) {
+                DesktopClose(window);
+            } else if (close == QStringLiteral("widget")) {
+                window.close();
+            } else {
+                window.windowHandle()->close();
+            }
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            stayed = window.isVisible() && window.windowHandle()->handle() != nullptr &&
+                     box->isVisible() && KeyWindow::Front() == box;
+            PressIn(&window, Qt::Key_Y);  // 是: the window stays open for 保存
+        });
+        QVERIFY(!DesktopClose(window));
+        QVERIFY(stayed);
+        QVERIFY(window.isVisible());
+        QVERIFY(KeyWindow::Front() == &window);
+    }
+
+    // A box whose window the program's own code takes away meanwhile answers Cancel, which no
+    // question takes for consent: nothing is given up, deleted or replaced for the operator.
+    void aBoxTakenAwayUnansweredAnswersCancel_data() {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("its window hidden") << QStringLiteral("hide");
+        QTest::newRow("its window destroyed") << QStringLiteral("destroy");
+    }
+    void aBoxTakenAwayUnansweredAnswersCancel() {
+        QFETCH(QString, away);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        auto host = std::make_unique<Host>();
+        QVERIFY(host->active);
+        QTimer::singleShot(0, [&] {
+            if (KeyWindow::Front() == nullptr || !KeyWindow::Is(KeyWindow::Front())) {
+                QTest::qFail("no question", __FILE__, __LINE__);
+                return;
+            }
+            if (away == QStringLiteral("hide")) {
+                host->window->hide();
+            } else {
+                host.reset();
+            }
+        });
+        QCOMPARE(AskQuestion(QStringLiteral("你可能修改了数据,要保存吗?")), MsgAnswer::Cancel);
+    }
+
+    // Another window of the program takes no input while a panel waits for its answer, as a modal
+    // window's would: neither a click nor a key nor the desktop's close.  A window opened from the
+    // panel (the chart from a picker's set-up button) takes its own.
+    void theProgramsOtherWindowsTakeNothingWhileAPanelIsShown() {
+        Host other(QStringLiteral("凭证打印设置"));
+        QVERIFY(other.active);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        bool closed = true;
+        int later = 0;
+        RunWith(*panel.dialog, [&] {
+            QTest::mouseClick(other.save, Qt::LeftButton);
+            QTest::keyClick(other.window->windowHandle(), Qt::Key_A, Qt::AltModifier);
+            QTest::keyClick(other.field, Qt::Key_5);
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(other.window.get(), &close);
+            closed = close.isAccepted();
+            Host opened(QStringLiteral("会计科目"));  // opened from the panel
+            QTest::mouseClick(opened.save, Qt::LeftButton);
+            later = opened.clicks;
+            host.window->activateWindow();
+            QVERIFY(TestSupport::WaitActive(panel.dialog.get()));
+            PressIn(host.window.get(), Qt::Key_Escape);
+        });
+        QVERIFY(!closed);
+        QCOMPARE(other.clicks, 0);
+        QVERIFY(other.field->text().isEmpty());
+        QVERIFY(other.window->isVisible());
+        QCOMPARE(later, 1);
+    }
+
+    // A panel lies whole inside its window whatever the desktop does to the window's size: moved
+    // back in when the window is made smaller, shrunk to fit where the window cannot hold it (a
+    // tiling desktop); the window, meanwhile, is never made smaller than the panel by the desktop.
+    void aPanelStaysWholeInsideItsWindow_data() {
+        QTest::addColumn<QSize>("made");  // the size the desktop gives the window
+        QTest::newRow("made smaller, with room for the panel") << QSize(300, 180);
+        QTest::newRow("made smaller than the panel") << QSize(200, 100);
+    }
+    void aPanelStaysWholeInsideItsWindow() {
+        QFETCH(QSize, made);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        panel.dialog->setMinimumSize(120, 60);
+        QRect frame;
+        QSize least;
+        QSize whole;
+        RunWith(*panel.dialog, [&] {
+            QWidget* frameWidget = FrameOf(*panel.dialog);
+            least = host.window->minimumSize();
+            whole = frameWidget->size();
+            // Dragged to the window's bottom-right corner.
+            const QPoint title(20, 6);
+            QTest::mousePress(frameWidget, Qt::LeftButton, Qt::NoModifier, title);
+            QMouseEvent away(QEvent::MouseMove, QPointF(title + QPoint(2000, 2000)),
+                             frameWidget->mapToGlobal(QPointF(title + QPoint(2000, 2000))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(frameWidget, &away);
+            QTest::mouseRelease(frameWidget, Qt::LeftButton, Qt::NoModifier, title);
+            // The desktop's size, past the window's own limits.
+            host.window->windowHandle()->resize(made);
+            QVERIFY(QTest::qWaitFor([&] { return host.window->size() == made; }));
+            frame = frameWidget->geometry();
+            TypeIn(host.window.get(), QStringLiteral("9"));
+            PressIn(host.window.get(), Qt::Key_Return);
+        });
+        QVERIFY2(least.width() >= whole.width() && least.height() >= whole.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        QVERIFY2(QRect(QPoint(), made).contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(frame.x())
+                                                                       .arg(frame.y())
+                                                                       .arg(frame.width())
+                                                                       .arg(frame.height())));
+        QCOMPARE(panel.search->text(), QStringLiteral("9"));
+        QCOMPARE(host.window->minimumSize(), QSize(0, 0));
+    }
+
+    // A window grown to hold its panel lies whole on the screen: one at the screen's right edge
+    // moves in as it grows, and none grows past the screen for a panel larger than it.
+    void aWindowGrownForAPanelLiesWholeOnTheScreen_data() {
+        QTest::addColumn<QSize>("panelSize");
+        QTest::newRow("a panel the screen holds") << QSize(420, 300);
+        QTest::newRow("a panel larger than the screen") << QSize(3000, 2500);
+    }
+    void aWindowGrownForAPanelLiesWholeOnTheScreen() {
+        QFETCH(QSize, panelSize);
+        Host host;
+        QVERIFY(host.active);
+        host.window->setFixedSize(240, 120);
+        const QRect screen = host.window->screen()->availableGeometry();
+        host.window->move(screen.right() + 1 - 240, screen.top() + 20);
+        QVERIFY(QTest::qWaitFor([&] { return host.window->x() == screen.right() + 1 - 240; }));
+        Panel panel;
+        panel.dialog->resize(panelSize);
+        QRect during;
+        RunWith(*panel.dialog, [&] {
+            // Grown, and moved in: the window system's events of the moment.
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            during = host.window->frameGeometry();
+            panel.dialog->reject();
+        });
+        QVERIFY2(during.width() > 240 && screen.contains(during),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(during.x())
+                                .arg(during.y())
+                                .arg(during.width())
+                                .arg(during.height())));
+    }
+
+    // A panel's size grip would size its window: a panel has none, and the dialog has it back
+    // afterwards.
+    void aPanelHasNoSizeGrip() {
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        panel.dialog->setSizeGripEnabled(true);
+        bool grip = true;
+        RunWith(*panel.dialog, [&] {
+            grip = panel.dialog->isSizeGripEnabled();
+            panel.dialog->reject();
+        });
+        QVERIFY(!grip);
+        QVERIFY(panel.dialog->isSizeGripEnabled());
     }
 
     // With no window of the program in view (as it starts) the window is a dialog of the desktop's

@@ -37,10 +37,11 @@ using TestSupport::Xdo;
 
 constexpr int kKeysMs = 30 * 1000;
 
-// The window the operator types in: a field and 删除(&D), whose deletion asks first.
+// The window the operator types in, modal as the program's working windows are: a field.
 struct Host {
     Host() {
         window = std::make_unique<QWidget>();
+        window->setWindowModality(Qt::ApplicationModal);
         window->setWindowTitle(QStringLiteral("记账凭证"));
         window->resize(480, 320);
         field = new QLineEdit(window.get());
@@ -78,6 +79,8 @@ struct Picker {
 
 // Runs `inside` once the panel's event loop runs, then the panel (a picker, or the box the
 // question `question` shows); whether the panel was accepted (for a box: answered 是).
+// A check that failed inside ends the panel at once, so that the row fails by itself and the next
+// runs.
 bool RunPanel(bool box, Picker& picker, const std::function<void()>& inside) {
     QTimer::singleShot(0, [inside] {
         QWidget* front = TestSupport::ModalInFront();
@@ -90,6 +93,11 @@ bool RunPanel(bool box, Picker& picker, const std::function<void()>& inside) {
             return;
         }
         inside();
+        if (QTest::currentTestFailed()) {
+            if (auto* panel = qobject_cast<QDialog*>(TestSupport::ModalInFront())) {
+                panel->reject();
+            }
+        }
     });
     if (box) {
         return AskYesNo(QStringLiteral("确实要删除本笔凭证吗？"));
@@ -150,7 +158,7 @@ private Q_SLOTS:
             Typing(keys.join(u' ')).Wait();
             QTRY_COMPARE_WITH_TIMEOUT(other_->Ask(QStringLiteral("text")),
                                       QStringLiteral("text ") + typed, kKeysMs);
-            QTest::qWait(100);  // any key gone astray has come by now, whatever it did
+            QVERIFY(TestSupport::ServerEventsHandled());  // a key gone astray has done its worst
             unanswered =
                 KeyWindow::Is(TestSupport::ModalInFront()) && picker.search->text().isEmpty();
             QVERIFY2(host_->ComeBack(), qPrintable(TestSupport::ServerFocusText()));
@@ -179,7 +187,8 @@ private Q_SLOTS:
     }
 
     // The window minimised and restored by the desktop, or asked by it to close, keeps its panel,
-    // unanswered; the operator's Enter then answers it.
+    // unanswered; the operator's Enter then answers it, and the keys typed after it reach the
+    // window at once.
     void theDesktopsDoingsLeaveThePanelUnanswered_data() {
         QTest::addColumn<QString>("doing");
         QTest::newRow("minimised and restored") << QStringLiteral("minimise");
@@ -197,22 +206,28 @@ private Q_SLOTS:
             if (doing == QStringLiteral("minimise")) {
                 QVERIFY(Xdo({QStringLiteral("windowminimize"), id}));
                 QVERIFY(QTest::qWaitFor([&] { return host_->window->isMinimized(); }, kKeysMs));
-                QTest::qWait(100);
+                QVERIFY(TestSupport::ServerEventsHandled());
                 QVERIFY(Xdo({QStringLiteral("windowactivate"), id}));
                 QVERIFY(QTest::qWaitFor([&] { return !host_->window->isMinimized(); }, kKeysMs));
+                // The desktop gives the keyboard back: the test asks for nothing itself.
+                QVERIFY2(TestSupport::WaitServerKeyboardGiven(*host_->window, kKeysMs),
+                         qPrintable(TestSupport::ServerFocusText()));
             } else {
                 QCOMPARE(other_->Ask(QStringLiteral("close ") + id), QStringLiteral("close"));
-                QTest::qWait(100);
+                QVERIFY(TestSupport::ServerEventsHandled());
+                QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
+                         qPrintable(TestSupport::ServerFocusText()));
             }
             kept = host_->window->isVisible() && picker.dialog.isVisible() &&
                    TestSupport::ModalInFront() == &picker.dialog;
-            QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
-                     qPrintable(TestSupport::ServerFocusText()));
-            Typing(QStringLiteral("4 Return")).Wait();
+            Typing(QStringLiteral("4 Return 1 2")).Wait();
+            QVERIFY(QTest::qWaitFor([&] { return !picker.dialog.isVisible(); }, kKeysMs));
         });
         QVERIFY(kept);
         QVERIFY(accepted);
         QCOMPARE(picker.search->text(), QStringLiteral("4"));
+        QVERIFY(
+            QTest::qWaitFor([&] { return host_->field->text() == QStringLiteral("12"); }, kKeysMs));
     }
 
     // A box shown while the operator is in the other program waits in the window that had the
@@ -231,7 +246,7 @@ private Q_SLOTS:
             Typing(QStringLiteral("y y")).Wait();
             QTRY_COMPARE_WITH_TIMEOUT(other_->Ask(QStringLiteral("text")),
                                       QStringLiteral("text yy"), kKeysMs);
-            QTest::qWait(100);  // any key gone astray has come by now, whatever it did
+            QVERIFY(TestSupport::ServerEventsHandled());  // a key gone astray has done its worst
             waited = KeyWindow::Is(box) && box->window() == host_->window.get() &&
                      box->isVisible() && TestSupport::ServerFocusWindow() == other_->Window();
             QVERIFY2(host_->ComeBack(), qPrintable(TestSupport::ServerFocusText()));

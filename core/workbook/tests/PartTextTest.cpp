@@ -2,6 +2,8 @@
 // import reader and XlsxFile) alike (PartText): UTF-16 known by its byte order mark or its
 // declaration, and the GB encodings some exporters declare for their shared strings; a part in
 // any other encoding, or not in the one it declares, is refused naming it, never read wrong.
+// Its references read as XML gives them, and a character or reference XML does not allow makes
+// the part no XML in both readers alike.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <QStringEncoder>
 
 #include "core/text/GbkText.h"
+#include "core/workbook/PartText.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
@@ -384,6 +387,272 @@ TEST_F(PartTextTest, AConvertedSheetIsSavedAsUtf8SayingSo) {
                                                  std::tuple(2, 1, recalculated ? "" : "收入")}) {
                 EXPECT_EQ(reader->CellText(0, row, col), QString::fromUtf8(text)) << label;
                 EXPECT_EQ(again.CellText(0, row, col), QString::fromUtf8(text)) << label;
+            }
+        }
+    }
+}
+
+// Why both readers refuse a part that is no XML from `at`, a place in its text as UTF-8.
+QString NotWellFormed(const QString& part, qsizetype at) {
+    return QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML").arg(part).arg(at);
+}
+
+// A character XML 1.0 does not allow, written by a reference or as it is (half of a UTF-16 pair,
+// one beyond U+10FFFF, NUL and the C0 controls but tab, LF and CR, U+FFFE and U+FFFF), and a
+// reference that is no well-formed one, in a text or an attribute's value of any part, make the
+// part no XML: both readers refuse it alike, naming it and where, as LibreOffice ends the sheet
+// at its cell (SpreadsheetProgramTest).  Read, a pair of references gave "������", and XlsxFile
+// wrote bytes that are no UTF-8 into the workbook it saved, which neither reader then opened.
+TEST_F(PartTextTest, ACharacterOrReferenceXmlDoesNotAllowIsRefusedNamingThePart) {
+    const struct {
+        const char* label;
+        QByteArray written;  // the part stops being XML at its first byte
+    } characters[] = {
+        {"a UTF-16 pair written as two references", "&#55357;&#56832;"},
+        {"half of a UTF-16 pair", "&#xDFFF;"},
+        {"a reference beyond U+10FFFF", "&#1114112;"},
+        {"a reference 2^32 beyond A", "&#4294967361;"},
+        {"a hexadecimal reference 2^64 beyond A", "&#x10000000000000041;"},
+        {"NUL by a reference", "&#0;"},
+        {"a control by a reference with leading zeros", "&#0011;"},
+        {"a control by a hexadecimal reference", "&#x1F;"},
+        {"U+FFFE by a reference", "&#xFFFE;"},
+        {"U+FFFF by a reference", "&#65535;"},
+        {"NUL as it is", QByteArray(1, '\0')},
+        {"a control as it is", "\x01"},
+        {"U+FFFE as it is", "\xEF\xBF\xBE"},
+        {"U+FFFF as it is", "\xEF\xBF\xBF"},
+        {"a reference with a capital X", "&#X41;"},
+        {"an entity XML does not define", "&nbsp;"},
+        {"an ampersand alone", "&T"},
+        {"a reference without its semicolon", "&amp"},
+        {"a reference of no digits", "&#;"},
+        {"a hexadecimal reference of no digits", "&#x;"},
+        {"a letter among a reference's digits", "&#12a;"},
+        {"a reference cut short", "&#11"},
+    };
+    const QString sheetPart = QString::fromLatin1(PartName(Part::Sheet));
+    const QString stringsPart = QString::fromLatin1(PartName(Part::Strings));
+    const QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const struct {
+        const char* label;
+        QString part;
+        QByteArray after;  // what is written goes after it
+    } places[] = {
+        {"in a sheet's text", sheetPart, "<t>摘要"},
+        {"in a row's number", sheetPart, "<row r=\"1"},
+        {"in a shared string", stringsPart, "<t>Café"},
+        {"after the shared strings", stringsPart, "</sst>"},
+        {"in a number format", QString::fromLatin1(PartName(Part::Styles)), "formatCode=\"yyyy"},
+        {"in a sheet's name", workbookPart, "name=\"S"},
+    };
+    for (const auto& place : places) {
+        for (const auto& c : characters) {
+            const std::string label = std::string(c.label) + " " + place.label;
+            auto parts = TestSupport::OneSheetBookParts(
+                SheetText().toUtf8(), StringsText().toUtf8(), StylesText().toUtf8());
+            qsizetype at = -1;
+            for (auto& [name, bytes] : parts) {
+                if (name == place.part) {
+                    at = bytes.indexOf(place.after) + place.after.size();
+                    bytes.insert(at, c.written);
+                }
+            }
+            const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+            ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << label;
+            const QString why = NotWellFormed(place.part, at);
+            const QString ofSheet = QStringLiteral("工作表“S”无法读取：");
+            QString error;
+            EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr) << label;
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) +
+                                 (place.part == sheetPart ? ofSheet : QString()) + why)
+                << label;
+            XlsxFile book;
+            const bool opened = book.Open(path, &error);
+            if (place.part == workbookPart) {
+                EXPECT_FALSE(opened) << label;
+                EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + why) << label;
+                continue;
+            }
+            ASSERT_TRUE(opened) << label << ": " << error.toStdString();
+            EXPECT_FALSE(book.ReadSheet(0)) << label;
+            EXPECT_EQ(book.LastError(),
+                      (place.part == sheetPart     ? ofSheet
+                       : place.part == stringsPart ? QStringLiteral("共享字符串无法读取：")
+                                                   : QStringLiteral("样式无法读取：")) +
+                          why)
+                << label;
+        }
+    }
+}
+
+// A well-formed reference reads in both readers as XML gives it whatever its leading zeros
+// ("&#0000000000115;" is "s", as LibreOffice reads it: the import reader kept one of more than
+// twelve characters as it was written, a type it did not know), any character XML allows up to
+// U+10FFFF included; in CDATA, a comment or an instruction a reference is text (a comment
+// ends at the first "-->" after its "<!--").  What XlsxFile
+// saves of such a workbook, patched or recalculated, reads back alike in both readers.
+TEST_F(PartTextTest, AnyWellFormedReferenceReadsAsXmlGivesItAndReadsAgainOnceSaved) {
+    const QByteArray sheet = TestSupport::SheetPartOf(
+        "<row r=\"&#00000000000049;\"><c r=\"A1\" t=\"&#0000000000115;\"><v>0</v></c>"
+        "<c r=\"B1\" t=\"&#x000000000000073;\"><v>1</v></c>"
+        "<c r=\"C1\" s=\"&#00000000000000049;\"><v>45300</v></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>&#x00000000000000000000000000000041;"
+        "&#000000000000000000128512;</t></is></c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><t>&#x10FFFF;&#xE000;&#xD7FF;&#xFFFD;&#x10000;&#9;&#32;b"
+        "</t></is></c>"
+        "<c r=\"F1\" t=\"inlineStr\"><is><t>&lt;&gt;&amp;&quot;&apos;</t></is></c>"
+        "<c r=\"G1\" t=\"inlineStr\"><is><t><![CDATA[&#0;&nbsp;&]]></t></is></c>"
+        "<c r=\"H1\" t=\"inlineStr\"><is><t>a<!-- &#0; & --><?x &#1; & ?>b<!-->&#0;-->c</t></is></c>"
+        "</row>");
+    auto parts =
+        TestSupport::OneSheetBookParts(sheet, StringsText().toUtf8(), StylesText().toUtf8());
+    for (auto& [name, bytes] : parts) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            bytes.replace("name=\"S\"", "name=\"&#x00000000053;\"");
+        }
+    }
+    const QString path = dir_.Path(QStringLiteral("references.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    const QString expected[] = {QStringLiteral("摘要"),
+                                QStringLiteral("Café"),
+                                QStringLiteral("2024-01-09"),
+                                QStringLiteral("A\U0001F600"),
+                                QStringLiteral("\U0010FFFF\uE000\uD7FF\uFFFD\U00010000\t b"),
+                                QStringLiteral("<>&\"'"),
+                                QStringLiteral("&#0;&nbsp;&"),
+                                QStringLiteral("abc")};
+    const auto expectBothRead = [&](const QString& file, const std::string& label) {
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(file, &error);
+        ASSERT_NE(reader, nullptr) << label << ": " << error.toStdString();
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(file, &error)) << label << ": " << error.toStdString();
+        EXPECT_EQ(reader->SheetNames(), QStringList{QStringLiteral("S")}) << label;
+        EXPECT_EQ(book.SheetNames(), QStringList{QStringLiteral("S")}) << label;
+        for (int col = 1; col <= 8; ++col) {
+            EXPECT_EQ(reader->CellText(0, 1, col), expected[col - 1]) << label << ", " << col;
+            EXPECT_EQ(book.CellText(0, 1, col), expected[col - 1])
+                << label << ", " << col << ": " << book.LastError().toStdString();
+        }
+    };
+    expectBothRead(path, "as written");
+    for (const bool recalculated : {false, true}) {
+        const std::string label = recalculated ? "recalculated" : "patched";
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
+        if (recalculated) {
+            book.ForceRecalculation();
+        } else {
+            ASSERT_TRUE(book.SetCellText(0, 2, 1, QStringLiteral("收入")))
+                << label << ": " << book.LastError().toStdString();
+        }
+        const QString saved = dir_.Path(QStringLiteral("saved.xlsx"));
+        QFile::remove(saved);
+        ASSERT_TRUE(book.SaveAs(saved, &error)) << label << ": " << error.toStdString();
+        expectBothRead(saved, label);
+    }
+}
+
+// References and characters of several bytes are checked wherever the pieces a part is read in
+// end, in UTF-8 and in a part converted from UTF-16: shared strings of megabytes whose every item
+// holds them read whole in both readers, and the same whose last item holds a control by a
+// reference are refused there.
+TEST_F(PartTextTest, ReferencesWhereverThePiecesOfAPartEndAreCheckedAndRead) {
+    const int items = 40000;
+    QString sheetData;
+    QString texts;
+    for (int r = 1; r <= items; ++r) {
+        sheetData += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c></row>")
+                         .arg(r)
+                         .arg(r - 1);
+        // of changing length, so that the pieces end anywhere in a reference or a character
+        texts += QStringLiteral("<si><t>") + QString(r % 7, u'a') + QStringLiteral("&#") +
+                 QString(r % 5 * 4, u'0') + QStringLiteral("115;&amp;&#x1F600;，摘要</t></si>");
+    }
+    const QString sheet =
+        QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>")
+            .arg(QString::fromLatin1(kMain), sheetData);
+    for (const bool utf16 : {false, true}) {
+        for (const bool control : {false, true}) {
+            const std::string label =
+                std::string(utf16 ? "UTF-16" : "UTF-8") + (control ? ", a control" : "");
+            const QString strings =
+                QStringLiteral("<sst xmlns=\"%1\">%2</sst>")
+                    .arg(QString::fromLatin1(kMain),
+                         control
+                             ? QString(texts).replace(texts.lastIndexOf(QStringLiteral("&amp;")), 5,
+                                                      QStringLiteral("&#1;"))
+                             : texts);
+            const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+            auto parts = TestSupport::OneSheetBookParts(
+                sheet.toUtf8(),
+                utf16 ? Encoded(strings, "UTF-16", Bytes::Utf16Le, kLeMark)
+                      : Encoded(strings, "UTF-8", Bytes::Utf8),
+                StylesText().toUtf8());
+            ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << label;
+            QString error;
+            std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+            XlsxFile book;
+            ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
+            if (control) {
+                // where it stands in the text as UTF-8, the declaration naming UTF-8
+                const qsizetype at = Encoded(strings, "UTF-8", Bytes::Utf8).indexOf("&#1;");
+                const QString why = NotWellFormed(QString::fromLatin1(PartName(Part::Strings)), at);
+                EXPECT_EQ(reader, nullptr) << label;
+                EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + why) << label;
+                EXPECT_FALSE(book.ReadSheet(0)) << label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + why) << label;
+                continue;
+            }
+            ASSERT_NE(reader, nullptr) << label << ": " << error.toStdString();
+            int read = 0;
+            for (int r = 1; r <= items; ++r) {
+                const QString text = QString(r % 7, u'a') + QStringLiteral("s&\U0001F600，摘要");
+                read += reader->CellText(0, r, 1) == text && book.CellText(0, r, 1) == text;
+            }
+            EXPECT_EQ(read, items) << label << ": " << book.LastError().toStdString();
+        }
+    }
+}
+
+// The check of a part's characters finds the same wherever the pieces it is given end: in a
+// reference, in a character of several bytes, in "<!--", "<![CDATA[", "<?" or their ends.
+TEST(XmlCharactersTest, PiecesEndingAnywhereCheckAsTheWhole) {
+    const struct {
+        const char* label;
+        QByteArray text;
+        qsizetype fault;  // -1 for none
+    } cases[] = {
+        {"sound",
+         "<?xml version=\"1.0\"?><a b=\"&#0000115;&amp;\">x&#x1F600;，\xEF\xBF\xBD<!-- &#0; & "
+         "--><![CDATA[&#0; &]]]]><?p &#1; &?>&lt;&quot;</a>",
+         -1},
+        {"a comment's end after its beginning", "<a><!-->&#0;--></a>", -1},
+        {"a comment's end whole", "<a><!-- -x- ->&#0; --></a>", -1},
+        {"the end of CDATA whole", "<a><![CDATA[ ]x] ]>&#0; ]]></a>", -1},
+        {"an instruction's end whole", "<a><?p ? >&#0; ?></a>", -1},
+        {"U+FFFF after a character of EF", "<a>，\xEF\xBF\xBF</a>", 6},
+        {"a reference beyond U+10FFFF", "<a>&#x110000;</a>", 3},
+        {"a reference the text ends inside", "<a/>&#x4", 4},
+        {"a reference after CDATA", "<a><![CDATA[]]>&#0;</a>", 15},
+        {"a reference after an instruction", "<a><?p?>&#1;</a>", 8},
+        {"a reference after a comment", "<a><!----><b c=\"&quot\"/></a>", 16},
+    };
+    for (const auto& c : cases) {
+        const std::string_view text(c.text.constData(), static_cast<size_t>(c.text.size()));
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            for (size_t second = cut; second <= text.size(); ++second) {
+                XmlCharacters check;
+                const bool sound =
+                    check.Feed(text.data(), cut) && check.Feed(text.data() + cut, second - cut) &&
+                    check.Feed(text.data() + second, text.size() - second) && check.Finish();
+                ASSERT_EQ(sound, c.fault < 0) << c.label << ", " << cut << ", " << second;
+                if (!sound) {
+                    ASSERT_EQ(check.Fault(), static_cast<std::uint64_t>(c.fault))
+                        << c.label << ", " << cut << ", " << second;
+                }
             }
         }
     }

@@ -343,6 +343,75 @@ TEST_F(SheetXmlTest, AttributesReadAsXmlGivesThemAndOnlyTheirOwn) {
     }
 }
 
+// Whether a workbook counts its dates from 1904 (its workbookPr's "date1904") is read in both
+// readers as LibreOffice reads it (SpreadsheetProgramTest holds them against it): "true", "t"
+// and "on" say it does, "false", "f" and "off" that it does not, and anything else is the whole
+// number its first digits make after blanks and a sign, true unless 0 or beyond 32 bits.  Read
+// by its first character, "TRUE" and "yes" took 1904 where LibreOffice takes 1900, "on" and
+// " 1" the reverse: every date 1,462 days off.
+TEST_F(SheetXmlTest, TheCalendarOf1904IsTakenAsLibreOfficeReadsTheWorkbooksFlag) {
+    const struct {
+        const char* written;
+        bool from1904;
+    } cases[] = {
+        {"1", true},
+        {"true", true},
+        {"t", true},
+        {"on", true},
+        {" 1", true},
+        {"1 ", true},
+        {"\t1", true},  // a blank, as XML reads a value
+        {"&#9;1", true},
+        {"&#13;1", true},
+        {"2", true},
+        {"-1", true},
+        {"+1", true},
+        {"01", true},
+        {"1x", true},
+        {"1.0", true},
+        {"2147483647", true},
+        {"-2147483648", true},
+        {"0", false},
+        {"false", false},
+        {"f", false},
+        {"off", false},
+        {"", false},
+        {"TRUE", false},
+        {"True", false},
+        {"T", false},
+        {"ON", false},
+        {"yes", false},
+        {" true", false},
+        {"true ", false},
+        {"&#10;true", false},
+        {"on ", false},
+        {"00", false},
+        {"0x1", false},
+        {"+-1", false},
+        {"- 1", false},
+        {"2147483648", false},
+        {"-2147483649", false},
+        {"99999999999999999999", false},
+        {"&#xA0;1", false},
+        {"&#x3000;1", false},
+    };
+    for (const auto& c : cases) {
+        auto parts = TestSupport::OneSheetBookParts(
+            SheetPartOf("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c></row>"), {},
+            DateStylesPart());
+        for (auto& [name, bytes] : parts) {
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                bytes.replace("<sheets>", QByteArray("<workbookPr date1904=\"" +
+                                                     QByteArray(c.written) + "\"/><sheets>"));
+            }
+        }
+        const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.written;
+        ExpectBothRead(path, c.written, {{1, 1, c.from1904 ? "2028-01-10" : "2024-01-09"}},
+                       {1, 1, 1, 1});
+    }
+}
+
 // A number whose style shows a time elapsed reads with its hours past a day and its sign, in
 // both readers alike, whatever elapsed format shows it (the built-in "[h]:mm:ss" too).
 TEST_F(SheetXmlTest, ATimeElapsedKeepsItsDaysAndSign) {

@@ -522,8 +522,8 @@ QByteArray EncodedAs(const QByteArray& text, const char* declared) {
 
 // Our readers read a sheet as LibreOffice does, cell for cell: cells placed by their references
 // whatever their order and row element, the last value of a place counting; booleans, numbers
-// and dates written as ISO text; parts in UTF-16 and GB encodings; and the workbooks XlsxFile
-// saves of them.
+// and dates written as ISO text; character references of any length; parts in UTF-16 and GB
+// encodings; and the workbooks XlsxFile saves of them.
 TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
     const QByteArray sheetOfStrings = TestSupport::SheetPartOf(
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\">"
@@ -569,6 +569,12 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
                    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c><c "
                    "r=\"B3\" t=\"inlineStr\"><is><t><![CDATA[d\r\ne]]></t></is></c><c r=\"C3\" "
                    "t=\"str\"><v>f\r\ng</v></c></row>"),
+        // references of any length, as XML reads them
+        WriteSheet(in + QStringLiteral("references.xlsx"),
+                   "<row r=\"1\"><c r=\"A1\" t=\"&#0000000000115;\"><v>0</v></c><c r=\"B1\" "
+                   "t=\"&#x000000000000073;\"><v>1</v></c><c r=\"C1\" s=\"&#00000000000000049;\">"
+                   "<v>45300</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>&#x000000000000000041;"
+                   "&#000000000000000128512;</t></is></c></row>"),
         WriteSheet(in + QStringLiteral("utf16.xlsx"), {},
                    {{sheetPart, EncodedAs(sheetOfStrings, "UTF-16")}}),
         WriteSheet(in + QStringLiteral("utf16be.xlsx"), {},
@@ -626,7 +632,9 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
 // or outside any row left out; a row numbered "1e1" read as row 1; GBK bytes that are no GBK
 // and UTF-8 bytes declared GB2312 after a UTF-8 byte order mark cost the shared strings, and so
 // do GBK bytes in a part read as UTF-8 (declared so, or declaring nothing; our readers read "��Ŀ"
-// for 科目 before they refused them).
+// for 科目 before they refused them); a character XML does not allow, by a reference (a UTF-16
+// pair as two references, one beyond U+10FFFF) or as it is, and a reference that is none
+// ("&#X41;"), end the sheet at their cell (our readers read "������" for the pair).
 TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
     const QByteArray strings =
@@ -672,6 +680,34 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
         {"marked-gb2312", twoStrings, {{stringsPart, marked}}, 1, 1, ""},
         {"gbk-as-utf8", twoStrings, {{stringsPart, gbkAsUtf8}}, 1, 2, ""},
         {"gbk-undeclared", twoStrings, {{stringsPart, gbkUndeclared}}, 1, 2, ""},
+        {"reference-pair",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a&#55357;"
+         "&#56832;b</t></is></c><c r=\"C1\"><v>3</v></c></row>",
+         {},
+         1,
+         2,
+         ""},
+        {"reference-beyond",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a&#1114112;b"
+         "</t></is></c><c r=\"C1\"><v>3</v></c></row>",
+         {},
+         1,
+         3,
+         ""},
+        {"reference-capital-x",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a&#X41;b</t>"
+         "</is></c></row>",
+         {},
+         1,
+         2,
+         ""},
+        {"control",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>a\x01"
+         "b</t></is></c></row>",
+         {},
+         1,
+         2,
+         ""},
     };
     QStringList files;
     for (const auto& c : cases) {
@@ -692,6 +728,45 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
         EXPECT_TRUE(book.Open(files.at(static_cast<qsizetype>(i)), &error)) << c.name;
         EXPECT_EQ(book.CellText(0, c.row, c.col), QString()) << c.name;
         EXPECT_FALSE(book.LastError().isEmpty()) << c.name;
+    }
+}
+
+// Whether a workbook counts its dates from 1904 is read by both readers as LibreOffice reads
+// its "date1904", whatever is written there (SheetXmlTest holds the readers to each case).
+TEST_F(SpreadsheetProgramTest, TheCalendarOf1904IsTakenAsLibreOfficeTakesIt) {
+    // where a reading by the first character or as xsd:boolean differs from LibreOffice's
+    const char* const written[] = {"TRUE", "yes", "t",   "on",    " 1",         "-1",
+                                   "2",    "1x",  "0x1", " true", "2147483648", "&#9;1"};
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    QStringList files;
+    for (const char* flag : written) {
+        QByteArray workbook;
+        for (const auto& [name, bytes] : TestSupport::OneSheetPackageParts()) {
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                workbook = bytes;
+            }
+        }
+        workbook.replace("<sheets>",
+                         QByteArray("<workbookPr date1904=\"" + QByteArray(flag) + "\"/><sheets>"));
+        files << WriteSheet(in + QStringLiteral("flag%1.xlsx").arg(files.size()),
+                            "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c></row>",
+                            {{QStringLiteral("xl/workbook.xml"), workbook}});
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const char* flag = written[i];
+        const QString shown =
+            At(ParseCsv(TestSupport::ReadFile(out + QStringLiteral("flag%1.csv").arg(i))), 1, 1);
+        EXPECT_TRUE(shown == QStringLiteral("2024-01-09") || shown == QStringLiteral("2028-01-10"))
+            << flag << ": " << shown.toStdString();
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(files.at(i), &error);
+        ASSERT_NE(reader, nullptr) << flag << ": " << error.toStdString();
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(files.at(i), &error)) << flag << ": " << error.toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), shown) << flag;
+        EXPECT_EQ(book.CellText(0, 1, 1), shown) << flag;
     }
 }
 

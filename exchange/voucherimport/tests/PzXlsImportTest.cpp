@@ -634,8 +634,10 @@ TEST_F(PzXlsImportTest, ACellPointingToAMissingSharedStringImportsNothing) {
 // Workbooks as other programs write them import as LibreOffice reads them, or are refused
 // with the reader's reason and leave the set as it was: an .xls holding a workbook embedded
 // before its own imports its own; a sheet whose cells give their type by a character reference
-// and carry attributes of another namespace imports its texts; two workbooks in one package,
-// and shared strings declared UTF-8 holding GBK bytes, are refused.
+// (of any length: "&#0000000000115;" was kept as written, a type not known, and the cells read
+// as the numbers of their strings) and carry attributes of another namespace imports its texts;
+// two workbooks in one package, shared strings declared UTF-8 holding GBK bytes, and a
+// reference to a character XML does not allow (which imported as "������"), are refused.
 TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
     const QStringList names = PzXlsColumnNames();
     const auto lines = [](const QString& zy) {
@@ -698,6 +700,40 @@ TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
             bytes->replace(QStringLiteral("本表的").toUtf8(), Gbk::Encode(QStringLiteral("科目")));
         }
     });
+    const auto padded = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+            bytes->replace(" t=\"s\"", " t=\"&#0000000000115;\"");
+        }
+    });
+    const auto beyondUnicode = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/sharedStrings.xml")) {
+            bytes->replace(QStringLiteral("本表的").toUtf8(),
+                           QStringLiteral("本表&#1114112;的").toUtf8());
+        }
+    });
+    const auto pairInSheet = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+            bytes->replace(" t=\"s\"", " t=\"&#55357;&#56832;\"");
+        }
+    });
+    // why a part is refused where `written` stands in it
+    const auto notXml = [](const std::vector<std::pair<QString, QByteArray>>& parts,
+                           const QString& part, const QByteArray& written) {
+        for (const auto& [name, bytes] : parts) {
+            if (name == part) {
+                return QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
+                    .arg(part)
+                    .arg(bytes.indexOf(written));
+            }
+        }
+        return QString();
+    };
+    const QString paddedPath = dir_.Path(QStringLiteral("padded.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(paddedPath, padded));
+    const QString beyondPath = dir_.Path(QStringLiteral("beyond.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(beyondPath, beyondUnicode));
+    const QString pairPath = dir_.Path(QStringLiteral("pair.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(pairPath, pairInSheet));
     const QString attributesPath = dir_.Path(QStringLiteral("attributes.xlsx"));
     ASSERT_TRUE(TestSupport::WritePackage(attributesPath, attributes));
     const QString twoPath = dir_.Path(QStringLiteral("two.xlsx"));
@@ -715,6 +751,12 @@ TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
          QStringLiteral("工作簿已损坏：部件“_rels/.rels”指向不止一个工作簿部件")},
         {"GBK strings", gbkPath,
          QStringLiteral("工作簿已损坏：部件“xl/sharedStrings.xml”的内容不是它声明的编码“UTF-8”")},
+        {"references with leading zeros", paddedPath, {}},
+        {"a reference beyond U+10FFFF", beyondPath,
+         notXml(beyondUnicode, QStringLiteral("xl/sharedStrings.xml"), "&#1114112;")},
+        {"a UTF-16 pair as two references", pairPath,
+         QStringLiteral("工作表“凭证”无法读取：") +
+             notXml(pairInSheet, QStringLiteral("xl/worksheets/sheet1.xml"), "&#55357;")},
     };
     for (const auto& c : cases) {
         const QString target = dir_.Path(QStringLiteral("%1.mdb").arg(&c - cases));
@@ -737,6 +779,62 @@ TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
                                         "2024 AND month = 4 ORDER BY ID")),
             (QStringList{QStringLiteral("本表的|1001|100|0"), QStringLiteral("本表的|4001|0|100")}))
             << c.label;
+    }
+}
+
+// A summary written as a date imports as the day LibreOffice shows, the workbook counting its
+// dates from 1904 as LibreOffice reads its "date1904": "TRUE" taken for 1904 imported 2028-01-10
+// for 2024-01-09, and "on" taken for 1900 the reverse.
+TEST_F(PzXlsImportTest, ADateImportsInTheCalendarLibreOfficeReadsTheWorkbookIn) {
+    const struct {
+        const char* date1904;
+        double serial;  // of 2024-01-09 in the calendar LibreOffice takes
+    } cases[] = {{"TRUE", 45300}, {"yes", 45300}, {"0", 45300},
+                 {"on", 43838},   {" 1", 43838},  {"true", 43838}};
+    for (const auto& c : cases) {
+        Xlsx::NewWorkbook book;
+        Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("凭证"));
+        Xlsx::CellStyle dayStyle;
+        dayStyle.numberFormat = QStringLiteral("yyyy-mm-dd");
+        const int day = book.AddStyle(dayStyle);
+        const QStringList names = PzXlsColumnNames();
+        for (int col = 1; col <= names.size(); ++col) {
+            sheet.SetText(1, col, names.at(col - 1));
+        }
+        const std::vector<QStringList> rows{Line(2024, 4, 1, "1001", "100", ""),
+                                            Line(2024, 4, 1, "4001", "", "100")};
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            for (int col = 1; col <= rows[r].size(); ++col) {
+                sheet.SetValue(r + 2, col, rows[r].at(col - 1));
+            }
+            sheet.SetNumber(r + 2, static_cast<int>(names.indexOf(QStringLiteral("摘要"))) + 1,
+                            c.serial, day);
+        }
+        const QString written = dir_.Path(QStringLiteral("written.xlsx"));
+        QFile::remove(written);
+        QString error;
+        ASSERT_TRUE(book.Save(written, &error)) << error.toStdString();
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : TestSupport::PackagePartNames(written)) {
+            QByteArray bytes = TestSupport::PackagePart(written, name);
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                ASSERT_TRUE(bytes.contains("<workbookPr")) << bytes.toStdString();
+                bytes.replace("<workbookPr", QByteArray("<workbookPr date1904=\"" +
+                                                        QByteArray(c.date1904) + "\""));
+            }
+            parts.emplace_back(name, bytes);
+        }
+        const QString path = dir_.Path(QStringLiteral("dated.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+        const QString target = dir_.Path(QStringLiteral("%1.mdb").arg(&c - cases));
+        ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(target, &error)) << error.toStdString();
+        const PzXlsOutcome outcome = RunPzXlsImport(path, target, context_);
+        ASSERT_TRUE(outcome.imported) << c.date1904 << ": " << outcome.message.toStdString();
+        EXPECT_EQ(Dump(target, QStringLiteral("SELECT zy FROM pzGL WHERE year = 2024 AND month = 4 "
+                                              "ORDER BY ID")),
+                  (QStringList{QStringLiteral("2024-01-09"), QStringLiteral("2024-01-09")}))
+            << c.date1904;
     }
 }
 

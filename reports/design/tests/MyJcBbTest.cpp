@@ -15,6 +15,7 @@
 
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -32,6 +33,7 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -49,8 +51,12 @@ QString Mark(const QString& path) {
 }
 
 // Answers the password box with `typed` as soon as it shows.
-void AnswerPassword(const QString& typed) {
-    UiTest::WhenModal<QDialog>([typed](QDialog* box) {
+// Where `host` is given, `panel` tells whether the box was a panel of it.
+void AnswerPassword(const QString& typed, const QWidget* host = nullptr, bool* panel = nullptr) {
+    UiTest::WhenModal<QDialog>([typed, host, panel](QDialog* box) {
+        if (panel != nullptr) {
+            *panel = KeyWindow::Is(box) && box->window() == host;
+        }
         if (auto* edit = box->findChild<QLineEdit*>(QStringLiteral("edtPassword"))) {
             edit->setText(typed);
         }
@@ -305,12 +311,17 @@ private Q_SLOTS:
             {"secret1234", true},
             {"SECRET1234xyz", true},
         };
+        // The box is a panel of the window, whose 确定 is clicked.
+        w.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&w));
         for (const auto& p : passwords) {
             WriteBook(target, QStringLiteral("own design"));
             messages.Clear();
             messages.QueueAnswer(MsgAnswer::Yes);
-            AnswerPassword(QString::fromUtf8(p.typed));
-            w.btnYESClick();
+            bool panel = false;
+            AnswerPassword(QString::fromUtf8(p.typed), &w, &panel);
+            QTest::mouseClick(w.btnYES, Qt::LeftButton);
+            QVERIFY(panel);
             QCOMPARE(messages.LastText(), p.accepted ? QStringLiteral("导入成功！")
                                                      : QStringLiteral("密码不符，不能修改！"));
             QCOMPARE(Mark(target),

@@ -19,6 +19,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/base/DemoSwitch.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MessageService.h"
@@ -354,8 +355,13 @@ private Q_SLOTS:
 
     // The name box puts the cursor after the offered "快捷表_": what the operator types goes
     // behind it instead of replacing it.
+    // It is a panel of the window the operator works in.
     void theNameBoxKeepsItsPrefix() {
-        UiTest::WhenModal<QDialog>([](QDialog* box) {
+        w_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(w_));
+        bool panel = false;
+        UiTest::WhenModal<QDialog>([this, &panel](QDialog* box) {
+            panel = KeyWindow::Is(box) && box->window() == w_;
             auto* edit = box->findChild<QLineEdit*>(QStringLiteral("edtInput"));
             QTest::keyClicks(edit, QStringLiteral("walk"));
             box->accept();
@@ -364,6 +370,7 @@ private Q_SLOTS:
             OutputUi::AskLine(w_, kKjbCreateCaption, QString(), kKjbPrefix);
         QVERIFY(typed.has_value());
         QCOMPARE(*typed, kKjbPrefix + QStringLiteral("walk"));
+        QVERIFY(panel);
     }
 
     // Enter moves on from the set and the month; after a run the keyboard is back on the run

@@ -20,6 +20,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/OperatorTable.h"
 #include "core/base/ButtonFocusUi.h"
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -66,11 +67,16 @@ QString Jz(int id) {
     return q->AsString(QStringLiteral("jzYear")) + "." + q->AsString(QStringLiteral("jzMonth"));
 }
 
-// Answers the password prompt with `typed` (nothing: cancels it).
-void AnswerPassword(const std::optional<QString>& typed, QString* title = nullptr) {
-    UiTest::WhenModal<QDialog>([typed, title](QDialog* box) {
+// Answers the password prompt with `typed` (nothing: cancels it); its title, with " 面板" where it
+// was a panel of `host`.
+void AnswerPassword(const std::optional<QString>& typed, QString* title = nullptr,
+                    const QWidget* host = nullptr) {
+    UiTest::WhenModal<QDialog>([typed, title, host](QDialog* box) {
         if (title) {
             *title = box->windowTitle();
+            if (host != nullptr && KeyWindow::Is(box) && box->window() == host) {
+                *title += QStringLiteral(" 面板");
+            }
         }
         if (!typed) {
             box->reject();
@@ -332,9 +338,12 @@ private Q_SLOTS:
         w.edtY->setText(QStringLiteral("2012"));
         w.edtM->setText(QStringLiteral("6"));
         QString title;
-        AnswerPassword(QStringLiteral("pass123456xyz"), &title);
-        w.btnStartClick();
-        QCOMPARE(title, QStringLiteral("请再次确认！"));
+        AnswerPassword(QStringLiteral("pass123456xyz"), &title, &w);
+        w.show();
+        w.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&w));
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("请再次确认！ 面板"));  // a panel of the window
         QVERIFY2(Jz(1) == QStringLiteral("2012.7"), qPrintable(w.Memo1->toPlainText()));
         QCOMPARE(Jz(1), QStringLiteral("2012.7"));
         // A wrong entry, then a cancelled prompt: refused.

@@ -25,6 +25,12 @@
 //       saves one such voucher for each line read from its standard input, as another copy would
 //       save one whenever the test asks: "D k" when voucher k is saved, "F k <why>" when it was
 //       not (after the busy timeout of a save); ends when its input closes.
+//   pzjc_process_helper plain <db> <statement>
+//       a program that is no copy of this one (a backup script, the sqlite3 tool): runs
+//       <statement> in a write transaction of its own on a plain SQLite connection, which raises
+//       no flag on the open mark, waiting for another's lock SQLite's own way
+//       (sqlite3_busy_timeout).  Says "B" when its first look finds the write lock held (it then
+//       waits), "D" when it has committed, "F <why>" when it has not.
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -40,6 +46,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/SqliteCallback.h"
+#include "tests/support/Waits.h"
 #include "vouchers/check/PzJcRun.h"
 
 namespace {
@@ -183,6 +190,33 @@ int Serve(const QString& db) {
     return 0;
 }
 
+int Plain(const QString& db, const QString& statement) {
+    sqlite3* conn = nullptr;
+    const auto exec = [&conn](const QByteArray& sql) {
+        return sqlite3_exec(conn, sql.constData(), nullptr, nullptr, nullptr);
+    };
+    int rc = sqlite3_open_v2(db.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // The first look without waiting, so that it can say it met the lock.
+        rc = exec("BEGIN IMMEDIATE");
+        if ((rc & 0xFF) == SQLITE_BUSY) {
+            Say(QStringLiteral("B"));
+            sqlite3_busy_timeout(conn, TestSupport::kHangMs);
+            rc = exec("BEGIN IMMEDIATE");
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec(statement.toUtf8());
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec("COMMIT");
+    }
+    Say(rc == SQLITE_OK ? QStringLiteral("D")
+                        : QStringLiteral("F ") + QString::fromUtf8(sqlite3_errmsg(conn)));
+    sqlite3_close(conn);
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +234,9 @@ int main(int argc, char** argv) {
     }
     if (command == u"serve" && args.size() == 1) {
         return Serve(args[0]);
+    }
+    if (command == u"plain" && args.size() == 2) {
+        return Plain(args[0], args[1]);
     }
     return 2;
 }

@@ -5,15 +5,20 @@
 // window's turns during a check, between the pieces of its reads, or before its writes gets
 // through without waiting out its busy timeout; a save that waits for the lock while a block of
 // repairs is written gets in before the next block, and so does a plain SQLite writer's (a program
-// that is no copy of this one, waiting SQLite's own way).
+// that is no copy of this one, waiting SQLite's own way), before the first block of a write too
+// once the check has held the lock a second.
+
+#include <signal.h>
 
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/Waits.h"
 #include "vouchers/check/IncomeExpenseChecks.h"
@@ -46,6 +51,60 @@ HelperRun RunHelper(const QStringList& args) {
     run.crashed = child.exitStatus() == QProcess::CrashExit;
     run.out = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     return run;
+}
+
+// The state of process `pid` as /proc/<pid>/stat gives it ("T" stopped, "Z" ended); empty when
+// it is gone.
+QByteArray ProcessState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');  // the state follows the program's name
+    return name < 0 ? QByteArray() : line.mid(name + 2, 1);
+}
+
+// Whether process `pid` holds a lock of some file (/proc/locks, where SQLite's locks are seen);
+// false, failing the test, when that cannot be read.
+bool HoldsALock(pid_t pid) {
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "/proc/locks cannot be read";
+        return false;
+    }
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335", a waiter's with "->"
+        QList<QByteArray> fields = line.simplified().split(' ');
+        fields.removeAll(QByteArrayLiteral("->"));
+        if (fields.value(4) == QByteArray::number(pid)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Stops `writer` (SIGSTOP) between two of its looks at the set's lock, so that it looks again only
+// once it is let go on (SIGCONT): stopped holding no lock, in none of its looks.  A stop that
+// caught it inside a look is undone and made again.  False when it could not be stopped so.
+bool StopBetweenLooks(const QProcess& writer) {
+    const auto pid = static_cast<pid_t>(writer.processId());
+    bool ended = false;
+    const bool stopped = TestSupport::WaitUntil([&] {
+        ::kill(pid, SIGSTOP);
+        QByteArray state;
+        TestSupport::WaitUntil([&] {
+            state = ProcessState(pid);
+            return state == "T" || state == "Z" || state.isEmpty();
+        });
+        ended = state != "T";
+        if (ended || !HoldsALock(pid)) {
+            return true;
+        }
+        ::kill(pid, SIGCONT);
+        return false;
+    });
+    return stopped && !ended;
 }
 
 class PzJcProcessTest : public Fixture {
@@ -665,5 +724,77 @@ TEST_F(PzJcProcessTest, APlainSqliteWritersSavesGetInBetweenTheBlocks) {
         EXPECT_TRUE(told.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
         EXPECT_EQ(MarchGaps(), QStringList{QStringLiteral("201 vouchers")});
         EXPECT_EQ(SharedNumbers(), QStringList());
+    }
+}
+
+// A program that is no copy of this one (the helper's plain writer) meets a write of the check and
+// waits SQLite's own way, unseen by the check.  When the check has held the lock a second by the
+// end of that write (its hold told to the check's record as its transactions tell it,
+// PzJcCheckEnv::WriteHeld), the writer is due its turn and gets in before the first block of the
+// check's next write; held less, that block begins at once and the writer gets in at the turn
+// after it.  The writer is stopped between two of its looks at the lock from before the earlier
+// write ends until the window's first turn (the yield hook, which waits for the writer's commit),
+// so that it gets in where the check leaves the lock free for it, never by chance in between.
+TEST_F(PzJcProcessTest, APlainWriterDueItsTurnGetsInBeforeTheFirstBlockOfTheNextWrite) {
+    const QString earlier = QStringLiteral("earlier write");
+    const QString plain = QStringLiteral("plain writer");
+    const QString block1 = QStringLiteral("block 1");
+    const QString block2 = QStringLiteral("block 2");
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held;  // how long the earlier write held the lock
+        QStringList order;               // the writes, in the order of their commits
+    };
+    for (const Case& c : {Case{"held a second",
+                               std::chrono::milliseconds(PzJcCheckEnv::kHeldBetweenLooksMs),
+                               {earlier, plain, block1, block2}},
+                          Case{"held half a second",
+                               std::chrono::milliseconds(500),
+                               {earlier, block1, plain, block2}}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        Exec(QStringLiteral("CREATE TABLE writes (ID INTEGER PRIMARY KEY, who TEXT)"));
+        const QString write = QStringLiteral("INSERT INTO writes (who) VALUES (?)");
+        DbDetail::DropIdle();
+        QProcess writer;
+        bool letGoOn = false;
+        const auto letWriterGoOn = [&] {
+            if (!letGoOn) {
+                letGoOn = true;
+                ::kill(static_cast<pid_t>(writer.processId()), SIGCONT);
+                EXPECT_TRUE(writer.waitForFinished(TestSupport::kHangMs));
+            }
+        };
+        yield = letWriterGoOn;
+        PzJcCheckEnv env = Env();
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(Db()));
+        QString error;
+        {
+            DbTransaction tx(conn);
+            ASSERT_TRUE(tx.IsActive()) << qPrintable(tx.ErrorText());
+            ASSERT_TRUE(conn.Exec(write, {earlier}, &error)) << qPrintable(error);
+            writer.start(kHelper,
+                         {QStringLiteral("plain"), Db(),
+                          QStringLiteral("INSERT INTO writes (who) VALUES ('%1')").arg(plain)});
+            QByteArray said;
+            ASSERT_TRUE(TestSupport::WaitForOutput(writer, "B\n", &said)) << said.constData();
+            ASSERT_TRUE(StopBetweenLooks(writer));
+            ASSERT_TRUE(tx.Commit()) << qPrintable(tx.ErrorText());
+        }
+        env.WriteHeld(QStringLiteral("Earlier"), c.held);
+        EXPECT_TRUE(PzJcWriteInBlocks(
+            env, conn, QStringLiteral("Blocks"), 2,
+            [&](size_t i, QString* why) {
+                return conn.Exec(write, {i == 0 ? block1 : block2}, why);
+            },
+            &error, {}, 1))
+            << qPrintable(error);
+        letWriterGoOn();  // when no turn of the window came
+        yield = nullptr;
+        conn.Close();
+        EXPECT_EQ(writer.readAllStandardOutput(), QByteArrayLiteral("D\n"));
+        EXPECT_EQ(writer.exitCode(), 0);
+        EXPECT_EQ(Column(QStringLiteral("SELECT who FROM writes ORDER BY ID")), c.order);
     }
 }

@@ -546,6 +546,12 @@ private Q_SLOTS:
         QCOMPARE(messages.LastText(), QStringLiteral("你可能修改了数据,要保存吗?"));
         QVERIFY(window_->isVisible());
         QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("x"));
+        // A box taken away unanswered (Cancel) keeps them too: only 否 gives the voucher up.
+        messages.QueueAnswer(MsgAnswer::Cancel);
+        Child<QPushButton>(*window_, "btnClose")->click();
+        QCOMPARE(messages.Count(), 2);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("x"));
         messages.QueueAnswer(MsgAnswer::No);
         Child<QPushButton>(*window_, "btnClose")->click();
         QVERIFY(!window_->isVisible());

@@ -1,13 +1,18 @@
 // Voucher entry under a fast hand on a real X server, as the operator types: run by
 // tests/support/run-under-x.sh --window-manager NAME (an X server of the test's own, Xvfb, whose
 // windows openbox or fluxbox manages, or none does), xdotool typing each key at once after the one
-// before.  The pickers and the boxes that the keys open and close one after another take every key
-// typed for them, and the keys typed after them reach the entry; the line and the voucher hold what
-// was typed, never an account or an amount nobody typed.
+// before.  The entry window is modal, as the program runs it.  The pickers and the boxes that the
+// keys open and close one after another take every key typed for them, and the keys typed after
+// them reach the entry; the line and the voucher hold what was typed, never an account or an
+// amount nobody typed, whatever the desktop does meanwhile (the window minimised and restored, a
+// click beside a picker, the desktop closing the window twice).
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,6 +67,68 @@ QStringList StoredLines(int pzh) {
     }
     return rows;
 }
+
+// Steps run one after another from a timer, in whatever event loop runs (a picker or a box shown
+// runs its own, inside which a test function's wait never looks).  An action runs once; a check is
+// tried again until it holds.  An action may run an event loop (xdotool, a line from the other
+// program), and the steps after it go on inside that loop.  Run() waits for the last step, or for
+// the deadline only a hang reaches, after which `giveUp` closes what is left open so that every
+// loop ends.
+class Steps {
+public:
+    struct Step {
+        std::function<void()> action;  // run once
+        std::function<bool()> check;   // or: tried until it holds
+    };
+    static Step Do(std::function<void()> action) { return {std::move(action), {}}; }
+    static Step Until(std::function<bool()> check) { return {{}, std::move(check)}; }
+
+    Steps(std::vector<Step> steps, std::function<void()> giveUp)
+        : steps_(std::move(steps)), giveUp_(std::move(giveUp)) {}
+
+    // Whether every step was done; `at` is the step that was not, for a failure's message.
+    bool Run(int ms, size_t* at) {
+        QElapsedTimer since;
+        since.start();
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (next_ >= steps_.size() || givenUp_) {
+                return;
+            }
+            if (since.elapsed() > ms) {
+                givenUp_ = true;
+                giveUp_();
+                return;
+            }
+            Step& step = steps_[next_];
+            if (step.action) {
+                // Run from a timer of its own: a timer's handler is not entered again inside a
+                // loop that it runs, and the steps after it go on inside the action's loop.
+                ++next_;
+                QTimer::singleShot(0, step.action);
+            } else if (!checking_) {
+                checking_ = true;
+                if (step.check()) {
+                    ++next_;
+                }
+                checking_ = false;
+            }
+        });
+        tick.start();
+        (void)QTest::qWaitFor([&] { return next_ >= steps_.size() || givenUp_; }, 2 * ms);
+        tick.stop();
+        *at = next_;
+        return next_ >= steps_.size() && !givenUp_;
+    }
+
+private:
+    std::vector<Step> steps_;
+    std::function<void()> giveUp_;
+    size_t next_ = 0;
+    bool checking_ = false;
+    bool givenUp_ = false;
+};
 
 }  // namespace
 
@@ -277,7 +344,7 @@ private Q_SLOTS:
 
     // Each kind of window a key opens in voucher entry, shown as a panel of the entry window:
     // another program on the display grabs the keyboard and the pointer as a screen locker does,
-    // and both succeed; Esc then closes the panel.
+    // and both succeed; Esc typed then ends the panel (the balance pop-up of labels alone too).
     void anotherProgramGrabsTheKeyboardBesideEachKindOfPanel_data() {
         QTest::addColumn<QString>("keys");  // from 会计科目 of line 1
         QTest::addColumn<QString>("kind");  // the panel's class
@@ -303,41 +370,235 @@ private Q_SLOTS:
         QVERIFY(other.Ready());
         QVERIFY(OpenWindow());
         QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(1)));
-        QString grabbed;
+        // The panel in front, grabbed beside, then Esc typed: the panel ends.
+        std::unique_ptr<Typing> typing;
+        std::unique_ptr<Typing> escape;
         bool panel = false;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* front = TestSupport::ModalInFront();
-            if (front == nullptr || front->metaObject()->className() != kind) {
-                return;
-            }
-            watch.stop();
-            panel = KeyWindow::Is(front) && front->window() == window_.get();
-            grabbed = other.Ask(QStringLiteral("grab"));
-            front->close();
-        });
-        watch.start();
-        Typing typing(keys);
-        QVERIFY2(QTest::qWaitFor([&] { return !grabbed.isEmpty() && NothingInFront(); }, kKeysMs),
-                 qPrintable(Said(1)));
+        QString grabbed;
+        Steps steps({Steps::Do([&] { typing = std::make_unique<Typing>(keys); }), Steps::Until([&] {
+                         QWidget* front = TestSupport::ModalInFront();
+                         return typing->Done() && front != nullptr &&
+                                front->metaObject()->className() == kind;
+                     }),
+                     Steps::Do([&] {
+                         QWidget* front = TestSupport::ModalInFront();
+                         panel = KeyWindow::Is(front) && front->window() == window_.get();
+                         grabbed = other.Ask(QStringLiteral("grab"));
+                     }),
+                     Steps::Until([&] { return !grabbed.isEmpty(); }),
+                     Steps::Until([&] { return HasKeyboard(); }), Steps::Do([&] {
+                         escape = std::make_unique<Typing>(QStringLiteral("Escape"));
+                     }),
+                     Steps::Until([&] { return escape->Done() && NothingInFront(); })},
+                    [this] { CloseWhatIsLeftOpen(); });
+        size_t at = 0;
+        const bool ended = steps.Run(kKeysMs, &at);
+        const QString said = Said(1) + QStringLiteral("，步骤 %1").arg(at);
+        CloseWhatIsLeftOpen();
+        QVERIFY2(ended, qPrintable(said));
         QVERIFY(panel);
         QCOMPARE(grabbed, QStringLiteral("grab 0 0"));
+        QVERIFY(window_->isVisible());
+    }
+
+    // The window minimised and restored while a picker or a box is shown: the keys typed after the
+    // restore act at once and in order where they are typed, the answer first, then the line (a
+    // restore opens nothing; no key is held for it).
+    void keysAfterTheWindowIsRestoredActAtOnce_data() {
+        QTest::addColumn<QString>("opening");  // from 会计科目 of line 1
+        QTest::addColumn<QString>("kind");     // the panel in front as the window is minimised
+        QTest::addColumn<QString>("keys");     // typed once the window is back
+        QTest::addColumn<QString>("account");  // the line's account afterwards
+        QTest::addColumn<QString>("item");
+        QTest::newRow("the item picker")
+            << QStringLiteral("Return 1 1 2 2 Return Return") << QStringLiteral("TfrmSelect2")
+            << QStringLiteral("h n g s Return 1 2 5 0") << QStringLiteral("1122")
+            << QStringLiteral("2");
+        QTest::newRow("the account picker")
+            << QStringLiteral("Return") << QStringLiteral("TfrmSelectKm2")
+            << QStringLiteral("1 0 0 1 Return Return 1 2 5 0") << QStringLiteral("1001")
+            << QStringLiteral("0");
+        QTest::newRow("确实要放弃吗？ answered 否")
+            << QStringLiteral("alt+q") << QStringLiteral("QMessageBox")
+            << QStringLiteral("n Return 1 0 0 1 Return Return 1 2 5 0") << QStringLiteral("1001")
+            << QStringLiteral("0");
+    }
+    void keysAfterTheWindowIsRestoredActAtOnce() {
+        QFETCH(QString, opening);
+        QFETCH(QString, kind);
+        QFETCH(QString, keys);
+        QFETCH(QString, account);
+        QFETCH(QString, item);
+        if (!TestSupport::WindowManaged()) {
+            QSKIP("no window manager minimises a window");
+        }
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        QVERIFY(OpenWindow());
+        QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(1)));
+        const QString id = QString::number(window_->winId());
+        std::unique_ptr<Typing> typing;
+        std::unique_ptr<Typing> after;
+        Steps steps(
+            {Steps::Do([&] { typing = std::make_unique<Typing>(opening); }), Steps::Until([&] {
+                 QWidget* front = TestSupport::ModalInFront();
+                 return typing->Done() && front != nullptr &&
+                        front->metaObject()->className() == kind;
+             }),
+             Steps::Do([&] {
+                 TestSupport::Xdo({QStringLiteral("windowminimize"), id});
+             }),
+             Steps::Until([&] { return window_->isMinimized(); }), Steps::Do([&] {
+                 TestSupport::Xdo({QStringLiteral("windowactivate"), id});
+             }),
+             // The desktop gives the keyboard back; the test asks for nothing itself.
+             Steps::Until([&] {
+                 return !window_->isMinimized() && window_->isActiveWindow() &&
+                        TestSupport::HasServerKeyboard(*window_);
+             }),
+             Steps::Do([&] { after = std::make_unique<Typing>(keys); }), Steps::Until([&] {
+                 QWidget* editor = window_->CurrentEditor();
+                 const QString inDebit = editor != nullptr && Grid()->Col() == kColJfJE
+                                             ? qobject_cast<QLineEdit*>(editor)->text()
+                                             : QString();
+                 return after->Done() && NothingInFront() &&
+                        window_->Document().Cell(kColKjdm, 1) == account &&
+                        window_->Document().Cell(kColFzdm1, 1) == item &&
+                        inDebit == QStringLiteral("1250");
+             })},
+            [this] { CloseWhatIsLeftOpen(); });
+        size_t at = 0;
+        const bool typed = steps.Run(kKeysMs, &at);
+        const QString said =
+            Said(1) +
+            QStringLiteral("，步骤 %1，键盘在 %2").arg(at).arg(TestSupport::ServerFocusText());
+        CloseWhatIsLeftOpen();
+        QVERIFY2(typed, qPrintable(said));
+    }
+
+    // The desktop asks the window to close over a voucher not saved: 你可能修改了数据,要保存吗? is
+    // shown; asked again meanwhile (a second click on the close button), the window stays with its
+    // question, and 是 typed after it keeps the window open with the voucher as typed.
+    void aSecondCloseWhileTheSaveQuestionIsShownClosesNothing() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::OtherXProgram other;
+        QVERIFY(other.Ready());
+        QVERIFY(OpenWindow());
+        QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(1)));
+        QVERIFY2(TypeBalancedVoucher(), qPrintable(Said(1)));
+        const QString id = QString::number(window_->winId());
+        std::unique_ptr<Typing> yes;
+        bool asked = false;
+        Steps steps(
+            {Steps::Do([&] { other.Ask(QStringLiteral("close ") + id); }), Steps::Until([&] {
+                 asked = qobject_cast<QMessageBox*>(TestSupport::ModalInFront()) != nullptr;
+                 return asked;
+             }),
+             Steps::Do([&] { other.Ask(QStringLiteral("close ") + id); }),
+             Steps::Until([&] { return HasKeyboard(); }),
+             // Typed once the second close has reached the window: its answer comes after it.
+             Steps::Do([&] { yes = std::make_unique<Typing>(QStringLiteral("y")); }),
+             Steps::Until(
+                 [&] { return !window_->isVisible() || (yes->Done() && NothingInFront()); })},
+            [this] { CloseWhatIsLeftOpen(); });
+        size_t at = 0;
+        const bool answered = steps.Run(kKeysMs, &at);
+        const QString said = Said(1) + QStringLiteral("，步骤 %1").arg(at);
+        CloseWhatIsLeftOpen();
+        QVERIFY2(answered, qPrintable(said));
+        QVERIFY(asked);
+        QVERIFY2(window_->isVisible(), qPrintable(said));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        QVERIFY(window_->Document().Modified());
+        QCOMPARE(window_->Document().LineCount(), 2);
+    }
+
+    // A click on a field of the entry beside the account picker, whose search holds its last text
+    // selected, changes nothing in it: the code typed next replaces that text, and the account
+    // taken is the one typed (after "6" kept, "61001" would match nothing).
+    void aClickBesideThePickerLeavesItsSearchAsItWas() {
+        QVERIFY(OpenWindow());
+        QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(1)));
+        std::unique_ptr<Typing> typing;
+        std::unique_ptr<Typing> code;
+        QLineEdit* search = nullptr;
+        QPoint at;  // where the click lands
+        QString seen;
+        Steps steps(
+            {// The picker's last search: "6", left by Esc.
+             Steps::Do([&] { typing = std::make_unique<Typing>(QStringLiteral("F5 6 Escape")); }),
+             Steps::Until([&] { return typing->Done() && NothingInFront(); }),
+             Steps::Do([&] { typing = std::make_unique<Typing>(QStringLiteral("F5")); }),
+             Steps::Until([&] {
+                 QWidget* picker = TestSupport::ModalInFront();
+                 if (!typing->Done() || picker == nullptr ||
+                     picker->metaObject()->className() != QStringLiteral("TfrmSelectKm2")) {
+                     return false;
+                 }
+                 search = picker->findChild<QLineEdit*>(QStringLiteral("txtInput"));
+                 seen = search != nullptr ? search->text() + u'/' + search->selectedText()
+                                          : QStringLiteral("无");
+                 // The click lands beside the picker on a field that a click gives the keyboard
+                 // to: the cell being typed in, or a field of the header.
+                 std::vector<QWidget*> fields{window_->CurrentEditor()};
+                 for (const char* name : {"edtD", "edtPzh", "edtFjs", "edtM", "edtY"}) {
+                     fields.push_back(Child<QLineEdit>(*window_, name));
+                 }
+                 for (QWidget* field : fields) {
+                     if (field == nullptr || !field->isEnabled()) {
+                         continue;
+                     }
+                     at = field->mapTo(window_.get(), field->rect().center());
+                     if (window_->childAt(at) == field) {
+                         return search != nullptr && search->selectedText() == QStringLiteral("6");
+                     }
+                 }
+                 seen += QStringLiteral(" 字段全被挡住");
+                 return false;
+             }),
+             Steps::Do([&] {
+                 TestSupport::Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                   QString::number(window_->winId()), QString::number(at.x()),
+                                   QString::number(at.y()), QStringLiteral("click"),
+                                   QStringLiteral("1")});
+                 TestSupport::Xdo(
+                     {QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+             }),
+             Steps::Until([&] { return HasKeyboard(); }),
+             Steps::Do([&] { code = std::make_unique<Typing>(QStringLiteral("1 0 0 1 Return")); }),
+             Steps::Until([&] { return code->Done() && NothingInFront(); })},
+            [&] {
+                seen += QStringLiteral(" 后来「%1」，键盘在 %2")
+                            .arg(search != nullptr ? search->text() : QString(),
+                                 QApplication::focusWidget() != nullptr
+                                     ? QApplication::focusWidget()->objectName()
+                                     : QStringLiteral("无"));
+                CloseWhatIsLeftOpen();
+            });
+        size_t step = 0;
+        const bool typed = steps.Run(kKeysMs, &step);
+        const QString said = Said(1) + QStringLiteral("，步骤 %1，搜索「%2」").arg(step).arg(seen);
+        CloseWhatIsLeftOpen();
+        QVERIFY2(typed, qPrintable(said));
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), QStringLiteral("1001"));
     }
 
 private:
     StringGrid* Grid() const { return Child<StringGrid>(*window_, "StringGrid1"); }
 
-    // No picker or box is in front of the entry window (which is shown without being modal).
+    // No picker or box is in front of the entry window.
     bool NothingInFront() const {
         QWidget* front = TestSupport::ModalInFront();
         return front == nullptr || front == window_.get();
     }
 
-    // The entry window, shown with the keyboard (a window manager framed it and gave it the
-    // keyboard, or, with none, the program took it).
+    // The entry window, modal as the program shows it, with the keyboard (a window manager framed
+    // it and gave it the keyboard, or, with none, the program took it).
     [[nodiscard]] bool OpenWindow() {
-        window_ = EntryWindowTesting::OpenEntryWindow();
+        window_ = EntryWindowTesting::OpenEntryWindow(Qt::ApplicationModal);
         return window_ != nullptr && TestSupport::WaitServerKeyboard(*window_, kKeysMs);
     }
 
@@ -389,6 +650,16 @@ private:
         type(QStringLiteral("12"));
         return window_->Document().LineCount() == 2 &&
                window_->Document().Cell(kColKjdm, 2) == QStringLiteral("4001");
+    }
+
+    // Whether the window has the X server's keyboard; asked for again where it has not (the other
+    // program on the display took it), for the step to try again.
+    bool HasKeyboard() {
+        if (window_->isActiveWindow() && TestSupport::HasServerKeyboard(*window_)) {
+            return true;
+        }
+        window_->activateWindow();
+        return false;
     }
 
     // A picker or box that keys gone astray left open goes, so that the round ends.

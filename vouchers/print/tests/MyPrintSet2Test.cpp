@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/print/PrinterLayer.h"
@@ -163,6 +164,8 @@ private Q_SLOTS:
         printer.devMode.paperSize = kDmPaperB5;
         printer.devMode.orientation = kDmOrientLandscape;
         printer.physicalPixels = QSize(4300, 6072);
+        dialog_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(dialog_.get()));
         QString shown;
         auto* timer = new QTimer(this);
         timer->setInterval(10);
@@ -170,14 +173,17 @@ private Q_SLOTS:
             QWidget* modal = TestSupport::ModalInFront();
             if (auto* box = qobject_cast<QDialog*>(modal); box && box != dialog_.get()) {
                 timer->stop();
-                shown = box->windowTitle();
+                // Qt's print dialog, a panel of the settings window.
+                shown = box->windowTitle() + (KeyWindow::Is(box) && box->window() == dialog_.get()
+                                                  ? QStringLiteral(" 面板")
+                                                  : QStringLiteral(" 窗口"));
                 box->reject();
             }
         });
         timer->start();
-        Child<QPushButton>(*dialog_, "btnPrnAttr")->click();
+        QTest::mouseClick(Child<QPushButton>(*dialog_, "btnPrnAttr"), Qt::LeftButton);
         delete timer;
-        QCOMPARE(shown, QStringLiteral("打印机属性"));
+        QCOMPARE(shown, QStringLiteral("打印机属性 面板"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtPaper")->text(), QStringLiteral("B5"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtOrient")->text(), QStringLiteral("横向"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtHeight")->text(), QStringLiteral("257"));
