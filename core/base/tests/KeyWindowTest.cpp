@@ -285,7 +285,8 @@ private Q_SLOTS:
         const int result = RunWith(*panel.dialog, [&] {
             if (minimise) {
                 host.window->showMinimized();
-                QVERIFY(QTest::qWaitFor([&] { return host.window->isMinimized(); }));
+                QVERIFY(QTest::qWaitFor([&] { return host.window->isMinimized(); },
+                                        TestSupport::kHangMs));
             } else {
                 other.show();
                 other.activateWindow();
@@ -609,7 +610,7 @@ private Q_SLOTS:
         elsewhere.resize(100, 100);
         elsewhere.show();
         elsewhere.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere, TestSupport::kHangMs));
         QVERIFY(QApplication::activeWindow() == nullptr);
         Panel panel;
         bool waiting = false;
@@ -669,7 +670,7 @@ private Q_SLOTS:
         } else {
             elsewhere.show();
             elsewhere.requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere, TestSupport::kHangMs));
             if (situation == QStringLiteral("modal")) {
                 // Shown while the operator is elsewhere: it never had the keyboard.
                 modal.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -919,7 +920,8 @@ private Q_SLOTS:
             QTest::mouseRelease(frameWidget, Qt::LeftButton, Qt::NoModifier, title);
             // The desktop's size, past the window's own limits.
             host.window->windowHandle()->resize(made);
-            QVERIFY(QTest::qWaitFor([&] { return host.window->size() == made; }));
+            QVERIFY(
+                QTest::qWaitFor([&] { return host.window->size() == made; }, TestSupport::kHangMs));
             frame = frameWidget->geometry();
             TypeIn(host.window.get(), QStringLiteral("9"));
             PressIn(host.window.get(), Qt::Key_Return);
@@ -949,7 +951,8 @@ private Q_SLOTS:
         host.window->setFixedSize(240, 120);
         const QRect screen = host.window->screen()->availableGeometry();
         host.window->move(screen.right() + 1 - 240, screen.top() + 20);
-        QVERIFY(QTest::qWaitFor([&] { return host.window->x() == screen.right() + 1 - 240; }));
+        QVERIFY(QTest::qWaitFor([&] { return host.window->x() == screen.right() + 1 - 240; },
+                                TestSupport::kHangMs));
         Panel panel;
         panel.dialog->resize(panelSize);
         QRect during;

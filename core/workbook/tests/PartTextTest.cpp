@@ -108,6 +108,25 @@ protected:
         return path;
     }
 
+    // The workbook at `path` opened by XlsxFile, its cell B1 written over (or, `recalculated`, its
+    // recalculation forced instead) and saved as saved.xlsx, whose path it gives; the reason it
+    // could not be, in `why`.
+    QString SavedChanged(const QString& path, bool recalculated, QString* why) {
+        XlsxFile book;
+        if (!book.Open(path, why)) {
+            return {};
+        }
+        if (recalculated) {
+            book.ForceRecalculation();
+        } else if (!book.SetCellText(0, 2, 1, QStringLiteral("收入"))) {
+            *why = book.LastError();
+            return {};
+        }
+        const QString saved = dir_.Path(QStringLiteral("saved.xlsx"));
+        QFile::remove(saved);
+        return book.SaveAs(saved, why) ? saved : QString();
+    }
+
     ScratchDir dir_;
     int books_ = 0;
 };
@@ -363,17 +382,9 @@ TEST_F(PartTextTest, AConvertedSheetIsSavedAsUtf8SayingSo) {
         for (const bool recalculated : {false, true}) {
             const std::string label = std::string(c.label) + (recalculated ? ", recalculated" : "");
             const QString path = Book(Part::Sheet, c.bytes);
-            XlsxFile book;
             QString error;
-            ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
-            if (recalculated) {
-                book.ForceRecalculation();
-            } else {
-                ASSERT_TRUE(book.SetCellText(0, 2, 1, QStringLiteral("收入"))) << label;
-            }
-            const QString saved = dir_.Path(QStringLiteral("saved.xlsx"));
-            QFile::remove(saved);
-            ASSERT_TRUE(book.SaveAs(saved, &error)) << label << ": " << error.toStdString();
+            const QString saved = SavedChanged(path, recalculated, &error);
+            ASSERT_FALSE(saved.isEmpty()) << label << ": " << error.toStdString();
             const QByteArray part = PackagePart(saved, QString::fromLatin1(kSheet));
             EXPECT_TRUE(
                 part.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
@@ -539,18 +550,9 @@ TEST_F(PartTextTest, AnyWellFormedReferenceReadsAsXmlGivesItAndReadsAgainOnceSav
     expectBothRead(path, "as written");
     for (const bool recalculated : {false, true}) {
         const std::string label = recalculated ? "recalculated" : "patched";
-        XlsxFile book;
         QString error;
-        ASSERT_TRUE(book.Open(path, &error)) << label << ": " << error.toStdString();
-        if (recalculated) {
-            book.ForceRecalculation();
-        } else {
-            ASSERT_TRUE(book.SetCellText(0, 2, 1, QStringLiteral("收入")))
-                << label << ": " << book.LastError().toStdString();
-        }
-        const QString saved = dir_.Path(QStringLiteral("saved.xlsx"));
-        QFile::remove(saved);
-        ASSERT_TRUE(book.SaveAs(saved, &error)) << label << ": " << error.toStdString();
+        const QString saved = SavedChanged(path, recalculated, &error);
+        ASSERT_FALSE(saved.isEmpty()) << label << ": " << error.toStdString();
         expectBothRead(saved, label);
     }
 }
