@@ -19,9 +19,9 @@
 //                            megabyte, six sheets of 94 MB, 17.5 million cells, 9.9 million
 //                            amounts (within the limits), 300 sheets of 38,000 formulas with
 //                            their results (300 MB, for patch: every result dropped as it is
-//                            saved), and a sheet of 100,000 cells of 1,000 empty attributes each
-//                            (500 MB in a file of 1.5 MB: every tag's attributes walked), for the
-//                            modes above to read or refuse
+//                            saved), and a sheet of 60,000 cells of 1,000 empty attributes each,
+//                            each of its own name (470 MB in a file of a few MB: every tag's
+//                            attributes walked), for the modes above to read or refuse
 // Run each mode in a process of its own: the peak is the process's.  A refusal is timed too.
 
 #include <sys/resource.h>
@@ -113,11 +113,16 @@ bool Hostile(const QString& folder) {
         formulas += "<c><f>A1*2</f><v>2</v></c>";
     }
     formulas += "</row>";
-    // cells of a thousand empty attributes, as a hostile file may give them: the reader walks
-    // a tag's attributes once however many it looks for
+    // cells of a thousand empty attributes, as a hostile file may give them, each of its own
+    // name (one given twice makes the part no XML): the reader walks a tag's attributes once
+    // however many it looks for, and the check of the part tells them apart once
+    QByteArray thousand;
+    for (int k = 0; k < 1000; ++k) {
+        thousand += " a" + QByteArray::number(k) + "=\"\"";
+    }
     QByteArray attributes = "<row>";
     for (int c = 0; c < 10; ++c) {
-        attributes += "<c" + QByteArray(" a=\"\"").repeated(1000) + "><v>1</v></c>";
+        attributes += "<c" + thousand + "><v>1</v></c>";
     }
     attributes += "</row>";
     QByteArray styleOnly = "<row>";
@@ -133,7 +138,7 @@ bool Hostile(const QString& folder) {
     } files[] = {
         {"sheet600m.xlsx", 1, amounts, 1040000},   {"six94m.xlsx", 6, amounts, 163000},
         {"cells17m.xlsx", 1, styleOnly, 1070},     {"amounts9m.xlsx", 1, amounts, 260000},
-        {"formulas300.xlsx", 300, formulas, 1000}, {"attributes100k.xlsx", 1, attributes, 10000},
+        {"formulas300.xlsx", 300, formulas, 1000}, {"attributes60k.xlsx", 1, attributes, 6000},
     };
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

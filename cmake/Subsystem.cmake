@@ -50,15 +50,19 @@ function(tavrix_ui_tests folder)
     endforeach()
 endfunction()
 
-# tavrix_x11_ui_tests(<folder> <class>): the Qt Test class <class> of <folder>_ui_tests run under
-# a real X server of its own (tests/support/run-under-x.sh), once with each window manager
-# (openbox, fluxbox, xfwm4, metacity) managing its windows and once with none; skipped where the X
-# tools are not installed.
+# tavrix_x11_ui_tests(<folder> <class> [<window manager>...]): the Qt Test class <class> of
+# <folder>_ui_tests run under a real X server of its own (tests/support/run-under-x.sh), once with
+# each window manager named managing its windows (by default openbox, fluxbox, xfwm4, metacity, and
+# none); skipped where the X tools are not installed.
 function(tavrix_x11_ui_tests folder cls)
     if(NOT TAVRIX_BUILD_TESTS)
         return()
     endif()
-    foreach(wm openbox fluxbox xfwm4 metacity none)
+    set(managers ${ARGN})
+    if(NOT managers)
+        set(managers openbox fluxbox xfwm4 metacity none)
+    endif()
+    foreach(wm IN LISTS managers)
         add_test(NAME ${folder}_ui.${cls}.${wm}
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-under-x.sh --window-manager ${wm}
                          $<TARGET_FILE:${folder}_ui_tests> ${cls})
@@ -68,4 +72,35 @@ function(tavrix_x11_ui_tests folder cls)
             ENVIRONMENT
                 "TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
     endforeach()
+endfunction()
+
+# tavrix_soffice_tests(<folder> [LOGIC <regex>...] [TESTS <test>...]): the tests of <folder> that
+# run LibreOffice (soffice), which ctest runs one at a time (RESOURCE_LOCK soffice) so that each
+# test's deadline counts from its own start, never its wait for its turn, and tells so
+# (TAVRIX_SOFFICE_QUEUED; tests/support/SofficeRuns.h refuses a test under ctest its turn without
+# it).  LOGIC: regular expressions matching the whole "<Suite>.<Case>" of GoogleTest cases of
+# <folder>_logic_tests (listed once the program is built); TESTS: CTest names of tests registered
+# by name.
+function(tavrix_soffice_tests folder)
+    cmake_parse_arguments(ARG "" "" "LOGIC;TESTS" ${ARGN})
+    if(NOT TAVRIX_BUILD_TESTS)
+        return()
+    endif()
+    set(queued RESOURCE_LOCK soffice ENVIRONMENT_MODIFICATION TAVRIX_SOFFICE_QUEUED=set:1)
+    if(ARG_TESTS)
+        set_tests_properties(${ARG_TESTS} PROPERTIES ${queued})
+    endif()
+    if(ARG_LOGIC)
+        # Run by ctest after the file that lists the cases (gtest_discover_tests).
+        list(JOIN ARG_LOGIC "|" cases)
+        set(script "${CMAKE_CURRENT_BINARY_DIR}/${folder}_soffice_tests.cmake")
+        file(WRITE "${script}"
+            "foreach(test IN LISTS ${folder}_logic_tests_TESTS)\n"
+            "    if(test MATCHES [==[^${folder}\\.(${cases})$]==])\n"
+            "        set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK soffice\n"
+            "                             ENVIRONMENT_MODIFICATION TAVRIX_SOFFICE_QUEUED=set:1)\n"
+            "    endif()\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    endif()
 endfunction()

@@ -15,6 +15,7 @@
 #include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -264,11 +265,13 @@ void TfrmJcAutoPz_set::BuildClassPanels() {
 void TfrmJcAutoPz_set::WireForm() {
     cmbKjkm->installEventFilter(this);
     cmbFzkm->installEventFilter(this);
+    edtFjs->installEventFilter(this);
     connect(rdoGrpLB, &RadioGroupWidget::clicked, this, &TfrmJcAutoPz_set::rdoGrpLBClick);
     connect(btnStudyGS, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnStudyGSClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnCancelClick);
-    connect(edtFjs, &QLineEdit::editingFinished, this, [this] {
+    // Enter checks 附件数 as leaving it does (eventFilter).
+    connect(edtFjs, &QLineEdit::returnPressed, this, [this] {
         if (!closing_) {
             edtFjsExit();
         }
@@ -474,7 +477,13 @@ void TfrmJcAutoPz_set::cmbFzkmExit() {
 }
 
 bool TfrmJcAutoPz_set::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // Every leaving of 附件数 checks it (Qt's editingFinished would come only after a change, so
+    // a refused value left a second time would stand).
+    if (watched == edtFjs) {
+        if (LeavesField(event) && !closing_) {
+            edtFjsExit();
+        }
+    } else if (LeavesField(event)) {
         auto* list = static_cast<QComboBox*>(watched);
         if (list->isVisible() && !list->view()->isVisible()) {
             if (watched == cmbKjkm) {

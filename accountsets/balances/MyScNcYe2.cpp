@@ -16,6 +16,7 @@
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/ListClicks.h"
 #include "core/base/MyCheckInput.h"
@@ -191,7 +192,7 @@ NcYeLevel TfrmScNcYe2::Level() const {
 }
 
 bool TfrmScNcYe2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtY1 && event->type() == QEvent::FocusOut) {
+    if (watched == edtY1 && LeavesField(event)) {
         edtY1Exit();
     } else if (watched == StringGrid1->viewport() && event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {

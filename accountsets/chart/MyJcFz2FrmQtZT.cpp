@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,6 +11,7 @@
 #include "accountsets/chart/FzkmCopy.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -99,9 +99,7 @@ TfrmJcFz2FrmQtZT::~TfrmJcFz2FrmQtZT() {
 }
 
 bool TfrmJcFz2FrmQtZT::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (LeavesField(event)) {
         if (watched == edtY && !edtY->text().trimmed().isEmpty() &&
             !CheckStrLenRange(QStringLiteral("[ 年 ]"), edtY->text().trimmed(), 4, 4,
                               kSilentCaption, kSilentCaption)) {

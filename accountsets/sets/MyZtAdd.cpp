@@ -17,6 +17,7 @@
 
 #include "accountsets/sets/KjgsRule.h"
 #include "accountsets/sets/ZtCreate.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -522,18 +523,15 @@ bool TfrmZtAdd::eventFilter(QObject* watched, QEvent* event) {
         if (watched == EditC1) {
             EditC1Enter();
         }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (LeavesField(event)) {
         // Leaving a field for another control of the window checks it; a message box or another
         // window taking the focus does not.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == EditA2) {
-                EditA2Exit();
-            } else if (watched == EditA3) {
-                EditA3Exit();
-            } else if (watched == EditC1) {
-                EditC1Exit();
-            }
+        if (watched == EditA2) {
+            EditA2Exit();
+        } else if (watched == EditA3) {
+            EditA3Exit();
+        } else if (watched == EditC1) {
+            EditC1Exit();
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEventLoop>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -585,16 +585,13 @@ void TfrmZTCopy::btnAcceptClick() {
 }
 
 bool TfrmZTCopy::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesField(event)) {
         // Leaving a field for another control of the window checks it; a message box or another
         // window taking the focus does not.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == edtBeginY0 && !edtBeginY0->text().isEmpty()) {
-                edtBeginY0Exit();
-            } else if (watched == edtBeginM0 && !edtBeginM0->text().isEmpty()) {
-                edtBeginM0Exit();
-            }
+        if (watched == edtBeginY0 && !edtBeginY0->text().isEmpty()) {
+            edtBeginY0Exit();
+        } else if (watched == edtBeginM0 && !edtBeginM0->text().isEmpty()) {
+            edtBeginM0Exit();
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

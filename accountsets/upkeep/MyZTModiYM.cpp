@@ -1,7 +1,6 @@
 #include "accountsets/upkeep/MyZTModiYM.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/PasswordPrompt.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -208,13 +208,11 @@ bool TfrmZTModiYM::eventFilter(QObject* watched, QEvent* event) {
         }
         return QDialog::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesField(event)) {
         // Leaving a field for another control of the window checks it; a message box or another
         // window taking the focus does not, nor does a field that was disabled meanwhile.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
         auto* edit = static_cast<QLineEdit*>(watched);
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            edit->isEnabled() && isVisible()) {
+        if (edit->isEnabled() && isVisible()) {
             if (watched == edtNewY) {
                 edtNewYExit();
             } else if (watched == edtNewM) {

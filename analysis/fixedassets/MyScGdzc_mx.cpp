@@ -21,6 +21,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -161,11 +162,9 @@ bool TfrmScGdzc_mx::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (LeavesField(event)) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (edit != nullptr && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason) {
+        if (edit != nullptr) {
             if (!CheckField(edit)) {
                 QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
             }

@@ -26,6 +26,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -347,19 +348,16 @@ bool TfrmScT_show::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonPress && watched == pnlSheet) {
         // A click beside the tables takes the highlight off a table's cell.
         btnOK->setFocus();
-    } else if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            auto* edit = qobject_cast<QLineEdit*>(watched);
-            if (edit == edtJE1 || edit == edtJE2) {
-                if (edit->text().isEmpty()) {
-                    edit->setText(QStringLiteral("-1"));
-                } else {
-                    RefreshTGrids();
-                }
-            } else if (edit != nullptr && edit != edtM && !CheckField(edit)) {
-                QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+    } else if (LeavesField(event)) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit == edtJE1 || edit == edtJE2) {
+            if (edit->text().isEmpty()) {
+                edit->setText(QStringLiteral("-1"));
+            } else {
+                RefreshTGrids();
             }
+        } else if (edit != nullptr && edit != edtM && !CheckField(edit)) {
+            QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "books/ledgers/BookWindowCommon.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MyCheckInput.h"
 
@@ -264,13 +264,9 @@ bool TfrmScJdy2Set::eventFilter(QObject* watched, QEvent* event) {
             focusNextChild();  // Enter moves on, as Tab does
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && edit != edtTitle) {
+    } else if (LeavesField(event) && edit != edtTitle && isVisible()) {
         // Another window coming to the front is no leaving of the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            isVisible()) {
-            CheckDecimals(edit);
-        }
+        CheckDecimals(edit);
     }
     return QDialog::eventFilter(watched, event);
 }

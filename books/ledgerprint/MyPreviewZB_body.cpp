@@ -1,7 +1,5 @@
 #include "books/ledgerprint/MyPreviewZB_body.h"
 
-#include <QKeyEvent>
-
 #include "books/ledgerprint/MyPrintZB2.h"
 
 TfrmPreviewZB_body::TfrmPreviewZB_body(ZbPrintJob& job, QWidget* parent)
@@ -20,11 +18,4 @@ void TfrmPreviewZB_body::DrawPreviewZBPage(int kmNo, int pgNo) {
     if (!isVisible()) {
         ShowMaximisedPage();
     }
-}
-
-void TfrmPreviewZB_body::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Q_EMIT EscapePressed();
-    }
-    SheetPreviewWindow::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 // (core/print/SheetPreviewWindow.h) with the printer's sheet cut to whole characters, showing one
 // page of the ledger print run at a time.  A child window of the print settings window
 // (MyPrintZBSet.h), which makes it anew at every 预览及打印; closing it only hides it, while
-// Escape on it closes the preview's bar as well.
+// Escape on it closes the preview's bar as well (SheetPreviewWindow::EscapePressed).
 
 #include "core/print/SheetPreviewWindow.h"
 
@@ -18,14 +18,6 @@ public:
     // DrawPreviewZBPage: page `pgNo` of account `kmNo` onto the page image, measured on it; the
     // window is shown again when it was closed.
     void DrawPreviewZBPage(int kmNo, int pgNo);
-
-Q_SIGNALS:
-    // Escape on the page: the operator leaves the preview, its bar with it.  (Closing the page
-    // by its title bar only hides it.)
-    void EscapePressed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ZbPrintJob& job_;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +15,12 @@
 
 #include "books/ledgerprint/MyPreviewZB_body.h"
 #include "books/ledgerprint/MyPreviewZB_top.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
-#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
+#include "core/print/PrintDialogs.h"
 #include "core/print/QtPrinterLayer.h"
 
 namespace {
@@ -253,7 +253,7 @@ void TfrmPrintZBSet::ShowFields(const PrintZBSetFields& f) {
 void TfrmPrintZBSet::btnPrnAttrClick() {
     QPrintDialog dialog(&CurrentPrinter(), this);
     dialog.setWindowTitle(QStringLiteral("打印机属性"));
-    KeyWindow::Run(dialog);
+    RunPrintDialog(dialog);
     PrintZBSetFields f = CollectFields();
     f.paper = PrinterPaper();
     ShowFields(f);
@@ -308,13 +308,11 @@ bool TfrmPrintZBSet::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && isVisible()) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Leaving for another window (a message box, the preview) is not leaving the field, and 退出
+    // needs no correct field.
+    if (LeavesField(event) && isVisible()) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        // Leaving for another window (a message box, the preview) is not leaving the field, and
-        // 退出 needs no correct field.
-        if (edit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            QApplication::focusWidget() != btnClose && !CheckField(edit)) {
+        if (edit && QApplication::focusWidget() != btnClose && !CheckField(edit)) {
             edit->setFocus();
         }
     }
@@ -331,7 +329,7 @@ void TfrmPrintZBSet::ApplyPrintZBSettings() {
     top_ = new TfrmPreviewZB_top(job_, body_, this);
     connect(top_, &TfrmPreviewZB_top::Closed, this, &TfrmPrintZBSet::PreviewClosed);
     // Escape on the page leaves the whole preview: the bar closes, which frees the page.
-    connect(body_, &TfrmPreviewZB_body::EscapePressed, top_, &QWidget::close);
+    connect(body_, &SheetPreviewWindow::EscapePressed, top_, &QWidget::close);
     top_->show();
 }
 

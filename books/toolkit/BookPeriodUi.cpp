@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/KeyMovesUi.h"
 #include "core/base/MyCheckInput.h"
@@ -113,12 +114,8 @@ bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
     if (field < 0) {
         return QObject::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusOut) {
-        // Another window coming to the front is no leaving of the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-            return QObject::eventFilter(watched, event);
-        }
+    // Another window coming to the front is no leaving of the field.
+    if (LeavesField(event)) {
         if (!Check(static_cast<Field>(field))) {
             QLineEdit* edit = edits_[refocus_[field]];
             QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });

@@ -17,6 +17,7 @@
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordField.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
@@ -254,7 +255,7 @@ void TfrmLogin::btnCloseClick() {
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == edtBH) {
+    if (watched == edtBH && LeavesField(event)) {
         edtBHExit();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

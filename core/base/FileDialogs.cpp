@@ -79,3 +79,12 @@ QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& s
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     return Run(dialog, FileDialogShown::Panel);
 }
+
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start) {
+    QFileDialog dialog(parent, caption, start);
+    dialog.setObjectName(QStringLiteral("FileDialog"));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return Run(dialog, FileDialogShown::Panel);
+}

@@ -3,7 +3,8 @@
 // look follow the desktop), in Chinese throughout: its buttons and headings from Qt's Chinese
 // texts, which the start-up loads; the kind of each entry ("文件夹", "XLSX 文件") and its date
 // (2024/12/15 10:54) in Chinese too, which Qt's texts do not give.  Every window that asks for a
-// folder or a file to open goes through these two.
+// folder, a file to open or a file to write goes through these (Qt's print dialog too, for the
+// file it prints into: core/print/PrintDialogs.h).
 //
 // The dialog is a panel of the window the operator works in (KeyWindow::Run), as every window a
 // working window opens is; the setup program, which is no such window, shows it as a window of
@@ -25,6 +26,10 @@ QString ChooseExistingFolder(QWidget* parent, const QString& caption,
 // the operator cancels.
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
                        const QString& filter);
+// A file to write, shown from `start` (a folder, or a file whose name is offered); empty when the
+// operator cancels.  An existing file may be chosen: whether to write over it is the caller's to
+// ask.
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start);
 
 // The kind an entry shows: "文件夹" for a folder, "<SUFFIX> 文件" for a file with a suffix,
 // "文件" for one without.

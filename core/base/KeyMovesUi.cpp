@@ -1,11 +1,13 @@
 #include "core/base/KeyMovesUi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -148,6 +150,12 @@ public:
         QWindow* to = QGuiApplication::focusWindow();
         if (to == nullptr) {
             to = back_;
+        }
+        if (to == nullptr) {
+            // No window has the keyboard for the moment (a menu's grab of it just ended): the
+            // window in front, where the operator's next key goes.
+            const QWidget* front = KeyWindow::Front();
+            to = front != nullptr ? front->window()->windowHandle() : nullptr;
         }
         if (to == nullptr || to->handle() == nullptr || !to->isVisible()) {
             return false;
@@ -299,6 +307,21 @@ protected:
             overridden_ = false;  // a key handed on has come past its shortcuts
             passing_ = nullptr;
         }
+        // A key the window system still sends a list or menu that has closed (its grab of the
+        // keyboard not yet ended on the server: the keys typed right after the Enter that chose
+        // its entry) goes where the operator's next key goes: to the window in front, the panel
+        // the entry opened.  Qt would hand it to the hidden menu.
+        if (key->spontaneous() && IsClosedPopup(widget)) {
+            QWidget* to = NextKeyWindow();
+            if (to == nullptr) {
+                return false;
+            }
+            queue_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+            if (waiting_ == Waiting::No) {
+                HandOnTo(to);
+            }
+            return true;
+        }
         // The window system's keys wait behind those typed before them.
         if (key->spontaneous() && MustWait(widget)) {
             queue_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
@@ -427,7 +450,7 @@ private:
     bool MustWait(QWidget* widget) {
         switch (waiting_) {
             case Waiting::ForOpened:
-                if (FramedWindowOf(widget) != openedWindow_) {
+                if (!Opening(FramedWindowOf(widget))) {
                     return true;
                 }
                 // A key reaches the window that opens: it has the keyboard.
@@ -482,11 +505,24 @@ private:
             passing_ = key;
             return false;
         }
-        if (MustWait(widget) || RepeatsAcrossAWindow(*key)) {
+        if ((key->spontaneous() && IsClosedPopup(widget)) || MustWait(widget) ||
+            RepeatsAcrossAWindow(*key)) {
             key->accept();
             return true;
         }
         return false;
+    }
+
+    // Whether `widget` lies in a list or menu popping up that has closed.
+    static bool IsClosedPopup(const QWidget* widget) {
+        const QWidget* window = widget->window();
+        return window->windowType() == Qt::Popup && !window->isVisible();
+    }
+
+    // The window (or key window) the operator's next key goes to: the one in front.
+    static QWidget* NextKeyWindow() {
+        QWidget* front = KeyWindow::Front();
+        return front != nullptr && front->isVisible() ? FramedWindowOf(front) : nullptr;
     }
 
     // ---- a key held as a window opens or closes ----
@@ -538,12 +574,18 @@ private:
             openers_.insert(window, opener);
             Owned(window, opener);
         }
-        if (window->isModal()) {
+        if (window->isModal() || TakesKeyboardAsShown(window)) {
             // A dialog in front takes the keyboard: the awaited release will not come to the
-            // field.
+            // field.  The keys typed after the one that opened it wait for it (Escape at once
+            // after a click on 打印预览 closes the preview, never the print settings).
             ForgetAwaited();
             HeldAcross();
-            Opening(window);
+            Open(window);
+        } else if (waiting_ == Waiting::ForOpened && OpenerOf(window) == openerWindow_ &&
+                   openerWindow_ != nullptr) {
+            // Shown with the window opening, from the same window (the preview's bar): the keys
+            // wait for whichever of them gets the keyboard.
+            alsoOpened_.push_back(window);
         } else if (waiting_ != Waiting::No) {
             // A window of its own takes the keyboard with nothing typed for it.
             DropAll();
@@ -579,6 +621,18 @@ private:
         return opener;
     }
 
+    // Whether `window`, not modal, takes the keyboard from the window that has it as it is shown:
+    // a window or a dialog of the program's (the print preview's page) opened from the active
+    // window; never a tool window, nor one shown without taking the keyboard.
+    static bool TakesKeyboardAsShown(QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return (type == Qt::Window || type == Qt::Dialog) &&
+               !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+               window->parentWidget() != nullptr && QApplication::activeWindow() != nullptr &&
+               QApplication::activeWindow() != window &&
+               window->parentWidget()->window() == QApplication::activeWindow();
+    }
+
     // A key window takes the keys inside the program as soon as it is shown: the keys waiting
     // (typed after the key that opened it, or since a window closed) go to it first, in their
     // order, once its event loop runs.
@@ -599,7 +653,7 @@ private:
 
     // The modal `window` of the desktop's own is shown: until it has the keyboard, the keys of the
     // window system go to the window that had the keyboard, which must not be blocked yet.
-    void Opening(QWidget* window) {
+    void Open(QWidget* window) {
         EndOpening();
         ++generation_;
         waiting_ = Waiting::ForOpened;
@@ -617,8 +671,9 @@ private:
     // and it is to be told the opener, not that the window is no one's (metacity then calls the
     // hint invalid and may map the window behind its opener).  Nothing is handed on in between.
     void KeepOpenerOpen() {
-        if (waiting_ != Waiting::ForOpened || !openerWindow_ || !openedWindow_) {
-            return;
+        if (waiting_ != Waiting::ForOpened || !openerWindow_ || !openedWindow_ ||
+            !openedWindow_->isModal()) {
+            return;  // a window that is not modal blocks nothing
         }
         QWindow* opened = openedWindow_->windowHandle();
         QWindow* had = openerWindow_->windowHandle();
@@ -638,11 +693,21 @@ private:
         opened_.Restore();
         openerWindow_ = nullptr;
         openedWindow_ = nullptr;
+        alsoOpened_.clear();
+    }
+
+    // Whether `window` is the window opening (or shown with it from the same opener: the print
+    // preview's page and its bar), which the keys typed meanwhile wait for.
+    bool Opening(const QWidget* window) const {
+        return window != nullptr &&
+               (window == openedWindow_ ||
+                std::any_of(alsoOpened_.begin(), alsoOpened_.end(),
+                            [window](const QPointer<QWidget>& also) { return also == window; }));
     }
 
     void Activated(QWidget* window) {
         if (waiting_ == Waiting::ForOpened) {
-            if (window != openedWindow_) {
+            if (!Opening(window)) {
                 // The desktop gave the keyboard back to another window: Qt blocks it again, and
                 // the keys wait for the window in front.
                 opener_.Restore();
@@ -669,7 +734,7 @@ private:
         if (!IsFramedWindow(window)) {
             return;
         }
-        if (window == openedWindow_) {
+        if (window == openedWindow_ && waiting_ == Waiting::ForOpened) {
             // Closed before it had the keyboard (a box answered for the operator): the keys typed
             // for it went with it.
             DropAll();
@@ -891,9 +956,10 @@ private:
     QHash<const QWidget*, QPointer<QWidget>> openers_;  // each window shown: its opener
     QPointer<QWidget> leaving_;       // the window being hidden that had the keyboard
     QPointer<QWidget> openedWindow_;  // the modal window opening, until it has the keyboard
-    QPointer<QWidget> openerWindow_;  // the window that had the keyboard then
-    TransientChange opener_;          // that window, a transient child of the one opening
-    TransientChange opened_;          // the one opening, no longer owned by it for a while
+    std::vector<QPointer<QWidget>> alsoOpened_;  // shown with it from the same opener
+    QPointer<QWidget> openerWindow_;             // the window that had the keyboard then
+    TransientChange opener_;  // that window, a transient child of the one opening
+    TransientChange opened_;  // the one opening, no longer owned by it for a while
     // The event loops that run the window closed and the events of its closing: while one of
     // them runs, the keys wait.
     int closedLevel_ = 0;

@@ -1,6 +1,7 @@
 #include "core/base/KeyWindowUi.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,14 +21,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include "core/base/WindowRules.h"
+#include "core/base/PanelPlaceUi.h"
 
 namespace {
 
@@ -115,8 +115,7 @@ public:
 
     QDialog* Dialog() const { return dialog_; }
 
-    // The dialog taken in from the window it was, placed where it asked to be on the screen or
-    // over the middle of the host; the host grows to hold it.
+    // The dialog taken in from the window it was; its size and place are its PanelPlace's.
     void Take(QWidget* before) {
         before_ = before;
         // What it gives the keyboard to (moving it into the host forgets that).
@@ -125,27 +124,22 @@ public:
         flagsBefore_ = dialog_->windowFlags();
         movedBefore_ = dialog_->testAttribute(Qt::WA_Moved);
         posBefore_ = dialog_->pos();
-        if (movedBefore_) {
-            asked_ = dialog_->geometry().topLeft();
-        }
         // Its size grip would size the host: a panel is sized by its own code alone.
         gripBefore_ = dialog_->isSizeGripEnabled();
         dialog_->setSizeGripEnabled(false);
         dialog_->setParent(this, Qt::Widget);
         dialog_->setAutoFillBackground(true);
-        dialog_->move(Margins().left(), Margins().top());
         dialog_->installEventFilter(this);
-        Fit();
-        Hold();
-        Place();
+        place_ = new PanelPlace(this, dialog_, Margins());
+        place_->Take(movedBefore_);
     }
 
-    // Where it asked to be on the screen, else over the middle of the host (again once it is
-    // shown, at its size then: a message box sizes itself as it is shown).
-    void Place() {
-        const QWidget* host = parentWidget();
-        const QPoint middle((host->width() - width()) / 2, (host->height() - height()) / 2);
-        move(Within(asked_ ? host->mapFromGlobal(*asked_) - dialog_->pos() : middle));
+    // The dialog is shown: placed again at its size then (a message box sizes itself as it is
+    // shown).
+    void Shown() {
+        if (place_) {
+            place_->Shown();
+        }
     }
 
     // The dialog given back to the window it was, hidden; the host to its size.
@@ -223,82 +217,11 @@ public:
         }
     }
 
-    // Keeps the host large enough for the panel while it is shown (up to the screen's area, the
-    // host moved to lie whole on it), never made smaller than the panel by the desktop, and gives
-    // the host its size back afterwards.
-    void Hold() {
-        QWidget* host = parentWidget();
-        if (!held_) {
-            held_ = true;
-            hostSize_ = host->size();
-            hostMin_ = host->minimumSize();
-            hostMax_ = host->maximumSize();
-        }
-        QSize area = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        const QScreen* screen = host->screen();
-        if (screen != nullptr) {
-            const QSize frameRoom = host->frameGeometry().size() - host->size();
-            area = screen->availableGeometry().size() - frameRoom.expandedTo(QSize(0, 0));
-        }
-        FitToArea(area);
-        const QSize least = size().boundedTo(area);
-        const QSize before = host->size();  // a smallest size set below resizes it at once
-        const QSize most = hostMax_.expandedTo(least);
-        if (host->maximumSize() != most) {
-            host->setMaximumSize(most);
-        }
-        if (const QSize min = hostMin_.expandedTo(least).boundedTo(most);
-            host->minimumSize() != min) {
-            host->setMinimumSize(min);
-        }
-        const QSize needed = before.expandedTo(least);
-        if (needed == before) {
-            return;
-        }
-        grown_ = true;
-        if (host->size() != needed) {
-            host->resize(needed);
-        }
-        if (screen != nullptr && host->isWindow()) {
-            const QRect room = screen->availableGeometry();
-            const QRect outer(host->frameGeometry().topLeft(),
-                              needed + (host->frameGeometry().size() - host->geometry().size()));
-            const QPoint to(
-                std::max(room.left(), std::min(outer.left(), room.right() + 1 - outer.width())),
-                std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - outer.height())));
-            if (to != outer.topLeft()) {
-                host->move(to);
-            }
-        }
-    }
+    // The host given back what was lent it for the panel.
     void Release() {
-        if (!held_) {
-            return;
+        if (place_) {
+            place_->Release();
         }
-        held_ = false;
-        QWidget* host = parentWidget();
-        host->setMinimumSize(hostMin_);
-        host->setMaximumSize(hostMax_);
-        if (std::exchange(grown_, false)) {
-            host->resize(hostSize_);
-        }
-    }
-
-    // The host's size changed (the desktop made it smaller, or a tiling desktop keeps it so): the
-    // panel shrinks as far as it can to fit inside, and lies whole inside it.
-    void HostResized() {
-        const QWidget* host = parentWidget();
-        if (dialog_ && (width() > host->width() || height() > host->height())) {
-            const QSize inside = host->size().shrunkBy(Margins());
-            const QSize fitted = dialog_->size()
-                                     .boundedTo(inside)
-                                     .expandedTo(dialog_->minimumSize())
-                                     .expandedTo(dialog_->minimumSizeHint().boundedTo(inside));
-            if (fitted != dialog_->size()) {
-                dialog_->resize(fitted);
-            }
-        }
-        move(Within(pos()));
     }
 
 protected:
@@ -307,22 +230,6 @@ protected:
             return false;
         }
         switch (event->type()) {
-            case QEvent::Resize:
-                if (fitting_) {
-                    break;
-                }
-                Fit();
-                Hold();
-                move(Within(pos()));
-                break;
-            case QEvent::Move:
-                // Placed by its own code, as a window is placed on the screen.
-                if (!fitting_ && dialog_->pos() != QPoint(Margins().left(), Margins().top())) {
-                    asked_ = dialog_->pos();
-                    dialog_->move(Margins().left(), Margins().top());
-                    Place();
-                }
-                break;
             case QEvent::WindowTitleChange:
                 update();
                 break;
@@ -362,8 +269,8 @@ protected:
         event->accept();
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (grab_) {
-            move(Within(mapToParent(event->position().toPoint()) - *grab_));
+        if (grab_ && place_) {
+            move(place_->Within(mapToParent(event->position().toPoint()) - *grab_));
         }
         event->accept();
     }
@@ -394,34 +301,6 @@ protected:
     }
 
 private:
-    void Fit() {
-        if (dialog_) {
-            resize(dialog_->size().grownBy(Margins()));
-        }
-    }
-
-    // A panel larger than a host on the screen can be (a window made for a larger screen): its
-    // contents go into a scroll area fitting `area`, as a window's do on a small screen
-    // (FitWindowToArea), so that all of it can be reached inside its host.
-    void FitToArea(const QSize& area) {
-        if (!dialog_ || fitting_ || (width() <= area.width() && height() <= area.height())) {
-            return;
-        }
-        fitting_ = true;
-        const QPoint at = dialog_->pos();
-        FitWindowToArea(dialog_, QRect(QPoint(), area), Margins());
-        dialog_->move(at);
-        fitting_ = false;
-        Fit();
-    }
-
-    // `place` kept inside the host as far as the panel fits.
-    QPoint Within(QPoint place) const {
-        const QWidget* host = parentWidget();
-        return {std::max(0, std::min(place.x(), host->width() - width())),
-                std::max(0, std::min(place.y(), host->height() - height()))};
-    }
-
     // The next widget after `from` in the panel that Tab gives the keyboard to.
     QWidget* NextInside(QWidget* from, bool next) const {
         QWidget* w = from;
@@ -447,9 +326,9 @@ private:
     bool movedBefore_ = false;
     bool gripBefore_ = false;
     QPoint posBefore_;
-    QPointer<QWidget> before_;     // the widget that had the keyboard as it opened
-    QPointer<QWidget> inside_;     // the widget the dialog gives the keyboard to as it opens
-    std::optional<QPoint> asked_;  // the place on the screen it asked for
+    QPointer<QWidget> before_;    // the widget that had the keyboard as it opened
+    QPointer<QWidget> inside_;    // the widget the dialog gives the keyboard to as it opens
+    QPointer<PanelPlace> place_;  // its size and place
     std::optional<QPoint> grab_;
     struct Selection {
         QPointer<QLineEdit> field;
@@ -457,12 +336,6 @@ private:
         int length = 0;
         int cursor = 0;
     } selection_;  // the text selected in the panel's field the keyboard left for the host
-    bool held_ = false;
-    bool grown_ = false;
-    bool fitting_ = false;  // the dialog being fitted to the screen's room
-    QSize hostSize_;
-    QSize hostMin_;
-    QSize hostMax_;
 };
 
 // The panels shown, in the order they came, and what the program keeps of each meanwhile: the rest
@@ -504,7 +377,7 @@ public:
         frame->raise();
         dialog.show();
         if (frame) {
-            frame->Place();
+            frame->Shown();
             frame->FocusInside();
         }
         if (dialog.isVisible()) {
@@ -562,21 +435,29 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
             case QEvent::Wheel:
             case QEvent::ContextMenu:
+            case QEvent::Enter:
+            case QEvent::HoverEnter:
+            case QEvent::HoverMove:
             case QEvent::TabletPress:
             case QEvent::TouchBegin:
             case QEvent::ToolTip:
             case QEvent::WhatsThis:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::InputMethod:
+                // Beside the panel in front, or in another window while it is shown: refused, as
+                // beside a modal window.  The pointer entering or hovering there changes nothing
+                // either (a window's hover would draw over the panel).  A pointer leaving is let
+                // through: it only ends what was hovered before the panel came.
+                return Blocking(qobject_cast<QWidget*>(watched)) != nullptr;
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
             case QEvent::ShortcutOverride:
-            case QEvent::InputMethod: {
-                // Beside the panel in front, or in another window while it is shown: refused, its
-                // shortcut left alone (a key that reaches the host has gone past the panel, which
-                // never passes keys on; the keyboard itself never stays beside it, FocusIn).
-                return Blocking(qobject_cast<QWidget*>(watched)) != nullptr;
-            }
+                return Key(qobject_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
             case QEvent::FocusOut:
                 // The keyboard leaves the panel for a widget beside it (the host's code): the
                 // panel's widget is not told, for the keyboard comes back at once and its text and
@@ -601,12 +482,11 @@ protected:
             case QEvent::Shortcut:
                 return Shortcut(watched, static_cast<QShortcutEvent*>(event));
             case QEvent::Close: {
-                // The desktop's close of a window under a panel (its window refuses every other,
-                // WindowEvent), or of another window of the program while a panel is in front, as
-                // a modal window's would be refused.
+                // A window under a panel, or shown before it, is closed by no one while the panel
+                // waits for its answer, as beside a modal window: not by the desktop, not by the
+                // program's own code (WindowEvent refuses the window system's close of its window).
                 auto* widget = qobject_cast<QWidget*>(watched);
-                if (widget != nullptr && widget->isWindow() && event->spontaneous() &&
-                    Blocking(widget) != nullptr) {
+                if (widget != nullptr && widget->isWindow() && RefusesClose(widget)) {
                     event->ignore();
                     return true;
                 }
@@ -616,15 +496,12 @@ protected:
                 if (auto* widget = qobject_cast<QWidget*>(watched);
                     widget != nullptr && widget->isWindow() && !event->spontaneous()) {
                     widget->setProperty(kShownProperty, ++shownCount_);
-                }
-                return false;
-            case QEvent::Resize:
-                if (auto* widget = qobject_cast<QWidget*>(watched);
-                    widget != nullptr && widget->isWindow() && !shown_.empty()) {
-                    for (const Shown& shown : shown_) {
-                        if (shown.host == widget && shown.frame) {
-                            shown.frame->HostResized();
-                        }
+                    if (widget->windowType() == Qt::Popup && Blocking(widget) != nullptr) {
+                        // A list or menu popping up beside the panel (the host's code opening
+                        // one): it would grab the keyboard and the pointer, and everything it took
+                        // would be refused.  Closed as soon as it is up; the keys it gets
+                        // meanwhile go to the panel (Key).
+                        QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
                     }
                 }
                 return false;
@@ -642,6 +519,15 @@ protected:
                         0, this, [this, host = QPointer<QWidget>(widget)] { RaisePanels(host); });
                 }
                 return false;
+            case QEvent::ZOrderChange:
+                // A widget the host raises meanwhile (a hover's pictures) goes under its panels.
+                if (auto* widget = qobject_cast<QWidget*>(watched);
+                    widget != nullptr && !widget->isWindow() &&
+                    widget->objectName() != kFrameName && widget->parentWidget() != nullptr &&
+                    FrontIn(widget->parentWidget()) != nullptr) {
+                    RaisePanels(widget->parentWidget());
+                }
+                return false;
             default:
                 return false;
         }
@@ -655,12 +541,12 @@ private:
         quint64 order = 0;  // the windows shown before it
     };
 
-    // A close of a window under a panel is refused however it comes: the desktop's, a second
-    // while the window is closing (which Qt takes for done without asking the window again), the
-    // program's own.
+    // A close of a window under a panel, or of one shown before it, is refused however it comes:
+    // the desktop's, a second while the window is closing (which Qt takes for done without asking
+    // the window again), a compositor's, the program's own.
     bool WindowEvent(QWindow* window, QEvent* event) {
         if (event->type() == QEvent::Close && !shown_.empty()) {
-            if (QWidget* top = WidgetOf(window); top != nullptr && HoldsPanel(top)) {
+            if (QWidget* top = WidgetOf(window); top != nullptr && RefusesClose(top)) {
                 event->ignore();
                 return true;
             }
@@ -719,6 +605,62 @@ private:
         }
         return window->property(kShownProperty).toULongLong() > front->order ? nullptr
                                                                              : front->frame;
+    }
+
+    // Whether `window` (a top-level window) is to stay open now: it holds a panel shown, or it was
+    // shown before the panel in front.  A list or menu popping up closes as ever.
+    bool RefusesClose(const QWidget* window) const {
+        return IsFramedWindow(window) && (HoldsPanel(window) || Blocking(window) != nullptr);
+    }
+
+    // A key that reaches `widget` while a panel is shown.  Beside the panel in the window the
+    // operator types in (its host, where no widget of the panel holds the keyboard: its field was
+    // deleted or hidden), or in a list or menu still up beside it (closing, the X server still
+    // sending it the keys typed after the one that picked its entry): the key goes to the panel,
+    // where the operator's next key goes, the keyboard given to it first.  In another window of
+    // the program shown before the panel: refused, as beside a modal window.
+    bool Key(QWidget* widget, QKeyEvent* key) {
+        PanelFrame* frame = Blocking(widget);
+        if (frame == nullptr) {
+            return false;
+        }
+        const Shown* front = InFront();
+        const bool popup = IsPopup(widget->window());
+        if (front == nullptr || (widget->window() != front->host && !popup) ||
+            (!popup && LiesIn(frame, QApplication::focusWidget()))) {
+            // Refused as beside a modal window; or, the keyboard being in the panel, on its way
+            // up from the panel, whose own handling it has had (the shortcut it asks for is left
+            // to the panel's, Shortcut).
+            return true;
+        }
+        if (key->type() == QEvent::ShortcutOverride) {
+            // No shortcut beside the panel: the key itself comes, and goes to the panel below.
+            key->accept();
+            return true;
+        }
+        frame->FocusInside();
+        QWidget* to = QApplication::focusWidget();
+        if ((to == nullptr || !LiesIn(frame, to)) && frame->Dialog() != nullptr) {
+            // The host not yet the active window again (a menu's grab just ended): the widget
+            // the panel gives the keyboard to, else the panel itself.
+            to = frame->Dialog()->focusWidget();
+            if (to == nullptr || !LiesIn(frame, to) || !to->isVisible()) {
+                to = frame->Dialog();
+            }
+        }
+        if (to == nullptr || !to->isVisible()) {
+            return true;  // nothing in the panel takes it
+        }
+        // Handed on as the program's own key, whose shortcut Qt tries first (the panel's access
+        // keys act).
+        std::unique_ptr<QKeyEvent> again(key->clone());
+        QCoreApplication::sendEvent(to, again.get());
+        key->setAccepted(again->isAccepted());
+        return true;
+    }
+
+    static bool IsPopup(const QWidget* window) {
+        return window != nullptr && window->windowType() == Qt::Popup;
     }
 
     // The panel in front of the window that has the keyboard, where the widget with the keyboard
@@ -873,6 +815,22 @@ QWidget* HostFor(const QDialog& dialog, QWidget* lastActive) {
     return last;
 }
 
+// What pops up (a list, a menu, a field's menu) closes before a window comes in front of it, as Qt
+// closes it for a window shown: left up, it would keep the keyboard and the pointer grabbed, for
+// the program and for the whole desktop, and every key and click would go to it.
+void ClosePopups() {
+    for (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr;) {
+        if (!popup->close()) {
+            popup->hide();
+        }
+        QWidget* next = QApplication::activePopupWidget();
+        if (next == popup) {
+            break;  // it would not go
+        }
+        popup = next;
+    }
+}
+
 // A window of the desktop's own where no window of the program is in view (as the program
 // starts).
 int RunAsWindow(QDialog& dialog) {
@@ -899,6 +857,7 @@ int Run(QDialog& window) {
     if (piece->Running(&window)) {
         return QDialog::Rejected;  // in front already, its event loop running
     }
+    ClosePopups();
     QWidget* host = HostFor(window, piece->LastActive());
     if (host == nullptr) {
         return RunAsWindow(window);

@@ -10,13 +10,16 @@
 // leave it, nothing is grabbed, and another program, a screen locker or the window manager work
 // as with any window.  Minimised, moved or covered, the host takes its panels with it, unanswered;
 // a panel is answered only by the operator (its buttons, its keys), never by the host losing the
-// keyboard.  A panel has the keyboard whenever its host is active (the dialog itself where none of
-// its widgets takes it), and a click or key refused beside it changes nothing in it.  Meanwhile
-// the rest of the host, and the program's windows shown before it, take no click, wheel, key or
-// access key, and the host is closed by no one: the desktop's close however it comes, the
-// program's own.  A panel can be dragged by its title bar within the host; a host too small for
-// it grows to hold it while it is shown (no smaller than the panel, whole on the screen), and a
-// host made smaller keeps the panel whole inside it.  A panel opened from a panel (a box
+// keyboard.  What pops up (a list, a menu) closes before a panel comes, as before a window: its
+// grab would hold the whole desktop's keyboard and pointer.  A panel has the keyboard whenever its
+// host is active (the dialog itself where none of its widgets takes it), and a click or key
+// refused beside it changes nothing in it; a key reaching the host beside it, or a list or menu
+// still up there, goes to it.  Meanwhile the rest of the host, and the program's windows shown
+// before it, take no click, wheel, key, access key, pointer entering or hover, and they are closed
+// by no one: the desktop's close however it comes, the program's own.  A panel can be dragged by
+// its title bar within the host; its size and place are PanelPlace's (core/base/PanelPlaceUi.h):
+// sized as a window by its contents, the host lent the room it lacks while it is shown, and the
+// panel fitting what the host was really given.  A panel opened from a panel (a box
 // from a picker) comes in front of it in the same host.  A window of the desktop's own opened
 // from a panel (the chart of accounts from a picker's set-up button) is an ordinary modal window
 // over the host; when it closes the keyboard comes back to the host and so to the panel, still

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,12 +90,47 @@ void MoveBoxLayout(QBoxLayout* from, QWidget* content) {
     delete from;
 }
 
+// Moves the items of the window's grid layout (Qt's file dialog's) into a grid on `content`, each
+// in its cells.
+void MoveGridLayout(QGridLayout* from, QWidget* content) {
+    auto* to = new QGridLayout(content);
+    to->setContentsMargins(from->contentsMargins());
+    to->setHorizontalSpacing(from->horizontalSpacing());
+    to->setVerticalSpacing(from->verticalSpacing());
+    for (int row = 0; row < from->rowCount(); ++row) {
+        to->setRowStretch(row, from->rowStretch(row));
+        to->setRowMinimumHeight(row, from->rowMinimumHeight(row));
+    }
+    for (int column = 0; column < from->columnCount(); ++column) {
+        to->setColumnStretch(column, from->columnStretch(column));
+        to->setColumnMinimumWidth(column, from->columnMinimumWidth(column));
+    }
+    while (from->count() > 0) {
+        int row = 0;
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+        from->getItemPosition(0, &row, &column, &rows, &columns);
+        QLayoutItem* item = from->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            to->addWidget(widget, row, column, rows, columns, item->alignment());
+            delete item;
+        } else if (QLayout* layout = item->layout()) {
+            to->addLayout(layout, row, column, rows, columns, item->alignment());
+        } else {
+            to->addItem(item, row, column, rows, columns, item->alignment());
+        }
+    }
+    delete from;
+}
+
 // Puts the contents of `window` into a scroll area filling it; false (nothing changed) for a
-// window laid out by a layout other than a box layout.
+// window laid out by a layout other than a box or a grid layout.
 bool WrapContents(QWidget* window) {
     QLayout* layout = window->layout();
     auto* box = qobject_cast<QBoxLayout*>(layout);
-    if (layout != nullptr && box == nullptr) {
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    if (layout != nullptr && box == nullptr && grid == nullptr) {
         return false;
     }
     const QSize designed = window->size();
@@ -107,8 +143,12 @@ bool WrapContents(QWidget* window) {
             children << widget;
         }
     }
-    if (box != nullptr) {
-        MoveBoxLayout(box, content);
+    if (box != nullptr || grid != nullptr) {
+        if (box != nullptr) {
+            MoveBoxLayout(box, content);
+        } else {
+            MoveGridLayout(grid, content);
+        }
         content->setMinimumSize(window->minimumSize());
     } else {
         content->setMinimumSize(designed);  // the contents keep their designed places

@@ -33,10 +33,10 @@ class QWidget;
 // Fits `window` (a top-level window about to be shown or shown) into `area`, a screen's
 // available area, allowing `frame` for the desktop's frame around it.  A window whose framed
 // size fits is only moved to lie inside the area.  Otherwise its contents move into a scroll
-// area named "screenFitArea" (once; the window's own layout, when it has a box layout, goes
-// with them), the window is sized to the area and placed in it, and from then on the window's
-// own resize handling no longer runs (its contents keep the designed layout).  True when the
-// contents were put in a scroll area.
+// area named "screenFitArea" (once; the window's own layout, when it is a box or a grid
+// layout, goes with them), the window is sized to the area and placed in it, and from then on the
+// window's own resize handling no longer runs (its contents keep the designed layout).  True when
+// the contents were put in a scroll area.
 bool FitWindowToArea(QWidget* window, const QRect& area, const QMargins& frame);
 
 // The frame the desktop puts around `window`: the real one once the window has been shown in a

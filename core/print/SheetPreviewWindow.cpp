@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -22,7 +23,10 @@ const QString kHan = QStringLiteral("汉");
 
 void SheetPreviewWindow::MakeWindow() {
     setWindowTitle(QStringLiteral("【预览与实际打印的效果略有不同，请以实际打印为准！】"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog of the window it is opened from, as the window system is told (a window of the
+    // program's own with no such tie may be left behind its opener without the keyboard), with a
+    // window's buttons.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,9 +103,19 @@ void SheetPreviewWindow::ShowSheet(const PrintSheet& sheet) {
     Image1->resize(page_.size());
 }
 
+void SheetPreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT EscapePressed();
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void SheetPreviewWindow::ShowMaximisedPage() {
     if (const QScreen* screen = this->screen()) {
         setGeometry(screen->availableGeometry());
     }
     showMaximized();
+    // The operator's next keys are the page's (Esc leaves the preview): asked of the desktop,
+    // which would otherwise leave the keyboard behind it, in the print settings.
+    activateWindow();
 }

@@ -6,6 +6,9 @@
 // without a printer it is 768 x 1092 pixels.  Sheets are laid out with the window's own text
 // measures and painted on a white page.
 //
+// The window belongs to the window it is opened from: the window manager is told so (it keeps it
+// over that window, and gives it the keyboard as it opens).
+//
 // Made over a printer's output instead, the window shows a sheet exactly as that output prints
 // it: sheets are laid out on the output's measures (its text metrics, drawing area and
 // resolution) and shown on the whole sheet of paper, its margins included, at the window's
@@ -44,11 +47,19 @@ public:
     void ShowSheet(const PrintSheet& sheet);
     const QImage& PageImage() const { return page_; }
     // Shows the window maximised over the screen's free area (for a desktop whose window manager
-    // does not maximise).
+    // does not maximise), with the keyboard.
     void ShowMaximisedPage();
 
     QScrollArea* ScrollBox = nullptr;
     QLabel* Image1 = nullptr;
+
+Q_SIGNALS:
+    // Escape on the page: the operator leaves the preview, its bar with it.  (Closing the page by
+    // its title bar only hides it.)
+    void EscapePressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void MakeWindow();

@@ -9,6 +9,7 @@
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/TempFileInFolder.h"
+#include "core/workbook/XmlStream.h"
 
 namespace Xlsx {
 
@@ -492,10 +493,14 @@ struct NewWorkbook::SheetWriter {
                 Keep(worksheet_write_number(ws, row, col, cell.number,
                                             formats.Get(cell.style, cell.borders)));
                 break;
-            case NewSheet::Kind::Text:
-                Keep(worksheet_write_string(ws, row, col, sheet.texts_[cell.text].constData(),
+            case NewSheet::Kind::Text: {
+                const QByteArray& text = sheet.texts_[cell.text];
+                const std::string escaped = EscapeCellText(
+                    std::string_view(text.constData(), static_cast<size_t>(text.size())));
+                Keep(worksheet_write_string(ws, row, col, escaped.c_str(),
                                             formats.Get(cell.style, cell.borders)));
                 break;
+            }
             case NewSheet::Kind::Formula: {
                 const auto it = sheet.formulaResults_.find(
                     CellKey(static_cast<int>(r + 1), static_cast<int>(c + 1)));
@@ -631,6 +636,27 @@ bool NewWorkbook::Save(const QString& path, QString* error) const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the character at `i` of `text` is one XML carries in an attribute's value, where a
+// sheet's name stands (no escape reads there): not the C0 controls, U+FFFE, U+FFFF, nor half of
+// a UTF-16 pair alone.
+bool XmlCarries(const QString& text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+        return false;
+    }
+    if (QChar::isHighSurrogate(c)) {
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    }
+    if (QChar::isLowSurrogate(c)) {
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    }
+    return true;
+}
+
+}  // namespace
+
 QString SheetNameProblem(const QString& name) {
     if (name.isEmpty()) {
         return QStringLiteral("工作表名不能为空");
@@ -639,9 +665,14 @@ QString SheetNameProblem(const QString& name) {
         return QStringLiteral("工作表名“%1”超过31个字符").arg(name);
     }
     static const QString forbidden = QStringLiteral("[]:*?/\\");
-    for (const QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         if (forbidden.contains(c)) {
             return QStringLiteral("工作表名“%1”含有不允许的字符“%2”").arg(name, QString(c));
+        }
+        if (!XmlCarries(name, i)) {
+            return QStringLiteral("工作表名“%1”含有 XML 不能容纳的字符 U+%2")
+                .arg(name, QStringLiteral("%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper());
         }
     }
     if (name.startsWith(u'\'') || name.endsWith(u'\'')) {
@@ -653,8 +684,9 @@ QString SheetNameProblem(const QString& name) {
 QString LegalSheetName(const QString& wanted) {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     QString name;
-    for (const QChar c : wanted) {
-        name += (forbidden.contains(c) || c.unicode() < 0x20) ? QChar(u'_') : c;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QChar c = wanted.at(i);
+        name += (forbidden.contains(c) || !XmlCarries(wanted, i)) ? QChar(u'_') : c;
     }
     while (name.startsWith(u'\'')) {
         name.remove(0, 1);

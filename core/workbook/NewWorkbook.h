@@ -201,7 +201,9 @@ private:
 };
 
 // Why `name` cannot be a sheet name (empty when it can): 1 to 31 characters, none of
-// []:*?/\ and no apostrophe at either end.
+// []:*?/\ nor a character XML cannot carry in the workbook part (a C0 control, U+FFFE, U+FFFF,
+// half of a UTF-16 pair alone: the readers would refuse the file), and no apostrophe at either
+// end.
 QString SheetNameProblem(const QString& name);
 // A legal sheet name made from `wanted`: forbidden characters become "_", apostrophes at the
 // ends are dropped, the text is cut to 31 characters; an empty result becomes "Sheet1".

@@ -19,6 +19,7 @@
 #include "core/workbook/SheetOrder.h"
 #include "core/workbook/SpooledHashSet.h"
 #include "core/workbook/TempFileInFolder.h"
+#include "core/workbook/XmlStream.h"
 #include "core/workbook/ZipWriter.h"
 
 namespace Xlsx {
@@ -52,10 +53,16 @@ void AppendEscaped(std::string& out, const char* s, size_t n, bool attribute) {
                 if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' &&
                     ch != '\r') {
                     // a control character has no place in XML: written as the spreadsheet
-                    // programs' escape _xHHHH_
+                    // programs' escape _xHHHH_ (a cell's text has none left: EscapeCellText)
                     char buf[8];
                     std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(ch));
                     out += buf;
+                } else if (static_cast<unsigned char>(ch) == 0xEF && i + 2 < n &&
+                           static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                           static_cast<unsigned char>(s[i + 2]) >= 0xBE) {
+                    // nor U+FFFE and U+FFFF
+                    out += static_cast<unsigned char>(s[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+                    i += 2;
                 } else {
                     out += ch;
                 }
@@ -146,7 +153,7 @@ const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/rel
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // One part of the package written in pieces: its text handed to the zip in kFlushBytes pieces.
-struct PartText {
+struct PartPieces {
     ZipWriter& zip;
     std::string text;
 
@@ -495,7 +502,7 @@ void NewWorkbook::Stream::CheckName(int part, const QString& name) {
 }
 
 void NewWorkbook::Stream::WriteSheetLists() {
-    PartText chunk{zip, {}};
+    PartPieces chunk{zip, {}};
     zip.BeginEntry(QByteArrayLiteral("[Content_Types].xml"));
     chunk.text = kXmlHead;
     chunk.text +=
@@ -544,7 +551,7 @@ void NewWorkbook::Stream::WriteSheetLists() {
 
 void NewWorkbook::Stream::WriteWorkbookPart(int active) {
     const int sheets = order.Size();
-    PartText chunk{zip, {}};
+    PartPieces chunk{zip, {}};
     zip.BeginEntry(QByteArrayLiteral("xl/workbook.xml"));
     chunk.text = kXmlHead;
     chunk.text += "<workbook xmlns=\"";
@@ -779,7 +786,9 @@ void NewWorkbook::StreamRows(NewSheet& sheet, int beforeRow) {
                                                              t.contains('\n') || t.contains('\t'));
                     st.text += keepBlanks ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                                           : " t=\"inlineStr\"><is><t>";
-                    AppendEscaped(st.text, t.constData(), static_cast<size_t>(t.size()), false);
+                    const std::string escaped = EscapeCellText(
+                        std::string_view(t.constData(), static_cast<size_t>(t.size())));
+                    AppendEscaped(st.text, escaped.data(), escaped.size(), false);
                     st.text += "</t></is></c>";
                     break;
                 }

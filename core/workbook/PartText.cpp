@@ -104,241 +104,7 @@ QString Unended(const QString& part) {
     return QStringLiteral("工作簿已损坏：部件“%1”的 XML 声明没有结尾").arg(part);
 }
 
-// The bytes that stop a run of those the check passes over, in each place (XmlCharacters::In):
-// the C0 controls XML does not allow, the first byte of U+FFFE and U+FFFF, and what may begin a
-// reference or markup whose text holds none, or end that markup.
-struct Stops {
-    bool at[256] = {};
-};
-
-constexpr Stops StopsAt(const char* ending) {
-    Stops stops;
-    for (int c = 0; c < 0x20; ++c) {
-        stops.at[c] = c != '\t' && c != '\n' && c != '\r';
-    }
-    stops.at[0xEF] = true;
-    for (const char* c = ending; *c; ++c) {
-        stops.at[static_cast<unsigned char>(*c)] = true;
-    }
-    return stops;
-}
-
-// in the order of XmlCharacters::In
-constexpr Stops kStops[] = {StopsAt("&!?"), StopsAt(""),   StopsAt("->"),
-                            StopsAt("?>"),  StopsAt("]>"), StopsAt("")};
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-// Whether one of the eight bytes of `eight` is below `bound` (at most 0x80), or is `byte`.
-bool AnyBelow(std::uint64_t eight, unsigned bound) {
-    return ((eight - kOnes * bound) & ~eight & kHighs) != 0;
-}
-bool AnyOf(std::uint64_t eight, unsigned char byte) {
-    return AnyBelow(eight ^ (kOnes * byte), 1);
-}
-
-constexpr std::string_view kComment = "--";
-constexpr std::string_view kCdata = "[CDATA[";
-
-int HexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
-
-bool XmlCharacters::Fail(std::uint64_t at) {
-    failed_ = true;
-    fault_ = at;
-    return false;
-}
-
-bool XmlCharacters::EndReference() {
-    ref_ = Ref::None;
-    if (nameSize_ > 0) {
-        const std::string_view name(name_, nameSize_);
-        return name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
-    }
-    return IsXmlChar(value_);
-}
-
-bool XmlCharacters::Reference(unsigned char c) {
-    constexpr std::uint32_t kBeyond = 0x110000;
-    const bool digit = c >= '0' && c <= '9';
-    switch (ref_) {
-        case Ref::Start:
-            if (c == '#') {
-                ref_ = Ref::Hash;
-                return true;
-            }
-            ref_ = Ref::Name;
-            [[fallthrough]];
-        case Ref::Name:
-            if (c == ';' && nameSize_ > 0) {
-                return EndReference();
-            }
-            if (c < 'a' || c > 'z' || nameSize_ == sizeof name_) {
-                return false;
-            }
-            name_[nameSize_++] = static_cast<char>(c);
-            return true;
-        case Ref::Hash:
-            if (c == 'x') {
-                ref_ = Ref::HexStart;
-                return true;
-            }
-            ref_ = Ref::Decimal;
-            return digit && Reference(c);
-        case Ref::Decimal:
-            if (c == ';') {
-                return EndReference();
-            }
-            if (!digit) {
-                return false;
-            }
-            // past U+10FFFF it stays beyond
-            value_ = std::min<std::uint32_t>(value_ * 10 + (c - '0'), kBeyond);
-            return true;
-        case Ref::HexStart:
-        case Ref::Hex: {
-            if (c == ';' && ref_ == Ref::Hex) {
-                return EndReference();
-            }
-            const int hex = HexDigit(c);
-            if (hex < 0) {
-                return false;
-            }
-            ref_ = Ref::Hex;
-            value_ =
-                std::min<std::uint32_t>(value_ * 16 + static_cast<std::uint32_t>(hex), kBeyond);
-            return true;
-        }
-        case Ref::None:
-            break;
-    }
-    return false;
-}
-
-bool XmlCharacters::Step(unsigned char c, unsigned char before, std::uint64_t at) {
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-        return Fail(at);
-    }
-    // U+FFFE and U+FFFF are EF BF BE and EF BF BF
-    if (special_ == 2 && (c == 0xBE || c == 0xBF)) {
-        return Fail(at - 2);
-    }
-    special_ = c == 0xEF ? 1 : special_ == 1 && c == 0xBF ? 2 : 0;
-    if (ref_ != Ref::None) {
-        return Reference(c) || Fail(refAt_);
-    }
-    switch (in_) {
-        case In::Markup:
-            // outside comments, instructions and CDATA an "&" begins a reference: in a text or
-            // an attribute's value, where alone XML has them
-            if (c == '&') {
-                ref_ = Ref::Start;
-                refAt_ = at;
-                value_ = 0;
-                nameSize_ = 0;
-            } else if (before == '<' && (c == '!' || c == '?')) {
-                in_ = c == '!' ? In::Bang : In::Instruction;
-                run_ = 0;
-            }
-            break;
-        case In::Bang:
-            // what follows "<!": "--" begins a comment, "[CDATA[" CDATA
-            if (run_ == 0) {
-                opening_ = c == '-' ? kComment : c == '[' ? kCdata : std::string_view();
-            }
-            if (run_ >= opening_.size() || c != static_cast<unsigned char>(opening_[run_])) {
-                in_ = In::Other;
-            } else if (++run_ == opening_.size()) {
-                in_ = opening_ == kComment ? In::Comment : In::Cdata;
-                run_ = 0;
-            }
-            break;
-        case In::Comment:
-            if (c == '>' && run_ >= 2) {
-                in_ = In::Markup;
-            }
-            run_ = c == '-' ? static_cast<std::uint8_t>(std::min(run_ + 1, 2)) : 0;
-            break;
-        case In::Instruction:
-            if (c == '>' && run_ > 0) {
-                in_ = In::Markup;
-            }
-            run_ = c == '?';
-            break;
-        case In::Cdata:
-            if (c == '>' && run_ >= 2) {
-                in_ = In::Markup;
-            }
-            run_ = c == ']' ? static_cast<std::uint8_t>(std::min(run_ + 1, 2)) : 0;
-            break;
-        case In::Other:
-            break;
-    }
-    return true;
-}
-
-bool XmlCharacters::Feed(const char* data, std::size_t size) {
-    if (failed_) {
-        return false;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        // a run of bytes nothing stops, where no reference, character or "<!" is pending
-        if (ref_ == Ref::None && special_ == 0 && in_ != In::Bang) {
-            const Stops& stops = kStops[static_cast<int>(in_)];
-            const std::size_t from = i;
-            if (in_ == In::Markup) {
-                // eight bytes at a time while none of them stops
-                while (i + 8 <= size) {
-                    std::uint64_t eight = 0;
-                    std::memcpy(&eight, p + i, 8);
-                    if (AnyBelow(eight, 0x20) || AnyOf(eight, '&') || AnyOf(eight, '!') ||
-                        AnyOf(eight, '?') || AnyOf(eight, 0xEF)) {
-                        break;
-                    }
-                    i += 8;
-                }
-            }
-            while (i < size && !stops.at[p[i]]) {
-                ++i;
-            }
-            if (i > from) {
-                run_ = 0;  // a byte that ends no comment, instruction or CDATA came between
-            }
-            if (i == size) {
-                break;
-            }
-        }
-        if (!Step(p[i], i > 0 ? p[i - 1] : last_, offset_ + i)) {
-            return false;
-        }
-    }
-    if (size > 0) {
-        last_ = p[size - 1];
-    }
-    offset_ += size;
-    return true;
-}
-
-bool XmlCharacters::Finish() {
-    if (failed_) {
-        return false;
-    }
-    return ref_ == Ref::None || Fail(refAt_);
-}
 
 PartText::PartText(PartReader& part, std::uint64_t size) : part_(part), size_(size) {}
 
@@ -395,6 +161,8 @@ QString PartText::ChooseEncoding(std::string_view head) {
         if (d.kind == Declaration::Kind::Named) {
             declared_ = Latin(d.name);
         }
+        checkedFrom_ = marked ? 3 : 0;
+        utf8_.StartAt(checkedFrom_);
         if (!CheckUtf8(text.data(), text.size(), end_)) {
             return NotUtf8();
         }
@@ -516,60 +284,37 @@ bool PartText::Decode(const char* data, std::size_t size, bool last) {
 }
 
 bool PartText::CheckUtf8(const char* data, std::size_t size, bool last) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (i < size) {
-        if (utf8_.need == 0) {
-            // a run of ASCII, eight bytes at a time
-            while (i + 8 <= size) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, p + i, 8);
-                if (eight & 0x8080808080808080ULL) {
-                    break;
-                }
-                i += 8;
-            }
-            if (i >= size) {
-                break;
-            }
-            const unsigned char c = p[i++];
-            if (c < 0x80) {
-                continue;
-            }
-            utf8_.low = 0x80;
-            utf8_.high = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                utf8_.need = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                utf8_.need = 2;
-                // no shorter form of a character, no half of a UTF-16 pair
-                utf8_.low = c == 0xE0 ? 0xA0 : 0x80;
-                utf8_.high = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                utf8_.need = 3;
-                // no shorter form, nothing beyond U+10FFFF
-                utf8_.low = c == 0xF0 ? 0x90 : 0x80;
-                utf8_.high = c == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                return false;
-            }
-            continue;
-        }
-        const unsigned char c = p[i++];
-        if (c < utf8_.low || c > utf8_.high) {
-            return false;
-        }
-        utf8_.low = 0x80;
-        utf8_.high = 0xBF;
-        --utf8_.need;
-    }
-    return !last || utf8_.need == 0;
+    return utf8_.Feed(data, size) && (!last || utf8_.Finish());
 }
 
 QString PartText::NotUtf8() const {
+    const auto at = static_cast<qulonglong>(utf8_.Where());
     return declared_.isEmpty()
-               ? QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却不是 UTF-8").arg(Name())
-               : NotOf(Name(), declared_);
+               ? QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却在第 %2 字节处不是 UTF-8")
+                     .arg(Name())
+                     .arg(at)
+               : QStringLiteral("工作簿已损坏：部件“%1”的内容在第 %2 字节处不是它声明的编码“%3”")
+                     .arg(Name())
+                     .arg(at)
+                     .arg(declared_);
+}
+
+QString PartText::NotXml() const {
+    switch (check_.What()) {
+        case WellFormedXml::Fault::Doctype:
+            return DoctypeRefusal(Name());
+        case WellFormedXml::Fault::TooLarge:
+            return QStringLiteral(
+                       "工作簿过大：部件“%1”在第 %2 字节处嵌套的元素或一个标记的属性过多（其名称合计超过 %3）")
+                .arg(Name())
+                .arg(static_cast<qulonglong>(checkedFrom_ + check_.Where()))
+                .arg(Megabytes(kMaxXmlNamesHeld));
+        case WellFormedXml::Fault::None:
+        case WellFormedXml::Fault::NotXml:
+            break;
+    }
+    // a byte of the part as stored when it is read as UTF-8, else of the text it is converted to
+    return NotWellFormed(Name(), checkedFrom_ + check_.Where());
 }
 
 std::int64_t PartText::Read(char* out, std::uint64_t n) {
@@ -577,8 +322,8 @@ std::int64_t PartText::Read(char* out, std::uint64_t n) {
     if (got < 0) {
         return got;
     }
-    if (got > 0 ? !characters_.Feed(out, static_cast<std::size_t>(got)) : !characters_.Finish()) {
-        return Fail(NotWellFormed(Name(), characters_.Fault()));
+    if (got > 0 ? !check_.Feed(out, static_cast<std::size_t>(got)) : !check_.Finish()) {
+        return Fail(NotXml());
     }
     return got;
 }

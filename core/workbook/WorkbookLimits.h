@@ -49,5 +49,11 @@ constexpr std::uint64_t kMaxImportMemory = std::uint64_t{256} << 20;
 constexpr std::uint64_t kMaxCells = std::uint64_t{10} << 20;
 // A legacy .xls file, read whole.
 constexpr std::uint64_t kMaxXlsFile = std::uint64_t{512} << 20;
+// What the check that a part is XML (WellFormedXml.h) holds at once: the names of the elements
+// open, four bytes more each, and the names of the attributes of the tag being read, sixteen
+// bytes more each.  A workbook's parts nest some ten elements deep and give a tag a few dozen
+// attributes; elements nested a million deep, or a tag of a million attributes, are refused
+// here, before what they would take.
+constexpr std::uint64_t kMaxXmlNamesHeld = std::uint64_t{1} << 20;
 
 }  // namespace Xlsx

@@ -98,7 +98,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         }
     }
     const pugi::xml_node book = Child(pkg->workbook, "workbook");
-    pkg->date1904 = ReadBooleanAttribute(Child(book, "workbookPr").attribute("date1904").value());
+    pkg->date1904 = BoolAttribute(Child(book, "workbookPr"), "date1904", false);
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
         if (!Is(s, "sheet")) {
             continue;

@@ -135,8 +135,10 @@ public:
     // a time (within kMaxXlsxFileMemory).  Every part copied or read is checked against its entry
     // (its size and CRC-32), also when the workbook is written as it was read.  False, with the
     // reason in `*error`, when a part cannot be written, a part is damaged (naming it, and its
-    // sheet, and why), a sheet whose cached results are dropped cannot be read or the file cannot
-    // be replaced; the target is then unchanged and no temporary file is left.
+    // sheet, and why), a part of XML the readers read would be refused by them (one not read here,
+    // or refused: a sheet not walked, shared strings or styles no cell needed; PartText), a sheet
+    // whose cached results are dropped cannot be read or the file cannot be replaced; the target
+    // is then unchanged and no temporary file is left.
     [[nodiscard]] bool Save(QString* error);
     [[nodiscard]] bool SaveAs(const QString& path, QString* error);
 

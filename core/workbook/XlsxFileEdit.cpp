@@ -10,6 +10,7 @@
 #include "core/workbook/CellRef.h"
 #include "core/workbook/FormulaShift.h"
 #include "core/workbook/XlsxFileParts.h"
+#include "core/workbook/XmlStream.h"
 
 namespace Xlsx {
 
@@ -17,27 +18,10 @@ using namespace Detail;
 
 namespace {
 
+// A cell's text as the sheet holds it (EscapeCellText).
 std::string EncodeForXml(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool bad = (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
-                         c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
-        const bool literalEscape =
-            c == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_';
-        if (bad) {
-            out += QStringLiteral("_x%1_")
-                       .arg(c.unicode(), 4, 16, QChar(u'0'))
-                       .toUpper()
-                       .replace(QStringLiteral("_X"), QStringLiteral("_x"));
-        } else if (literalEscape) {
-            out += QStringLiteral("_x005F_");
-        } else {
-            out += c;
-        }
-    }
-    return out.toStdString();
+    const QByteArray utf8 = text.toUtf8();
+    return EscapeCellText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 // Removes a formula.  When it is the first cell of a shared formula, the text the other cells of
@@ -340,10 +324,10 @@ bool XlsxFile::SetRowFontColor(int sheetIndex, int row, std::uint32_t rgb) {
         return false;
     }
     const auto existing = sheet->rows.find(row);
-    const int rowStyle = existing != sheet->rows.end() &&
-                                 existing->second.node.attribute("customFormat").as_bool(false)
-                             ? existing->second.node.attribute("s").as_int(0)
-                             : 0;
+    const int rowStyle =
+        existing != sheet->rows.end() && BoolAttribute(existing->second.node, "customFormat", false)
+            ? existing->second.node.attribute("s").as_int(0)
+            : 0;
     const int newRowStyle = RecolouredStyle(rowStyle, rgb);
     if (newRowStyle < 0) {
         return false;
@@ -392,7 +376,7 @@ void XlsxFile::SetFirstSheetActive() {
         if (!sv) {
             continue;
         }
-        const bool selected = sv.attribute("tabSelected").as_bool(false);
+        const bool selected = BoolAttribute(sv, "tabSelected", false);
         if (i == 0 && !selected) {
             SetAttr(sv, "tabSelected", "1");
             sheet->modified = true;
@@ -450,7 +434,7 @@ void XlsxFile::ForceRecalculation() {
         const std::string qn = Qualified(book, "calcPr");
         calc = after ? book.insert_child_after(qn.c_str(), after) : book.prepend_child(qn.c_str());
     }
-    if (!calc.attribute("fullCalcOnLoad").as_bool(false)) {
+    if (!BoolAttribute(calc, "fullCalcOnLoad", false)) {
         SetAttr(calc, "fullCalcOnLoad", "1");
     }
     pkg_->workbookModified = true;

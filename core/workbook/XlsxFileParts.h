@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/workbook/SheetXml.h"
 #include "core/workbook/XlsxFile.h"
 #include "core/workbook/ZipEntry.h"
 
@@ -88,6 +89,15 @@ inline std::string Prefix(const pugi::xml_node& n) {
 
 inline std::string Qualified(const pugi::xml_node& like, const char* local) {
     return Prefix(like) + local;
+}
+
+// A yes-or-no attribute of `n`, read as LibreOffice reads it (ReadBooleanAttribute: "1" and
+// "true" yes, "yes" and "TRUE" no), or `absent` when it has none.  Every yes-or-no attribute
+// XlsxFile reads is read here (pugixml's as_bool took "yes" by its first letter: a row's
+// customFormat="yes" gave a new cell the row's date format where LibreOffice gives none).
+inline bool BoolAttribute(const pugi::xml_node& n, const char* name, bool absent) {
+    const pugi::xml_attribute a = n.attribute(name);
+    return a ? ReadBooleanAttribute(a.value()) : absent;
 }
 
 // Sets an attribute, creating it when missing.

@@ -86,6 +86,18 @@ private:
     ZipWriter& zip_;
 };
 
+// Reads the part at `index` of `zip`, named `name`, of `size` bytes as its entry claims, to its
+// end as the readers read its XML (PartText), a `piece` at a time: empty, or why they refuse it.
+QString ReadAsTheReadersDo(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size,
+                           std::vector<char>* piece) {
+    PartReader part(zip, index, name, size);
+    if (!part.IsOpen()) {
+        return part.Why();
+    }
+    PartText text(part, size);
+    return StreamPart(text, piece, [](std::string_view) { return true; });
+}
+
 // Drops the cached result of every formula cell of a sheet; true when there was one.
 bool DropCachedResults(const pugi::xml_node& sheetData) {
     bool dropped = false;
@@ -572,6 +584,21 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             unpacked << name;
         }
     }
+    // The parts of XML the readers read (sheets, shared strings, styles) that were not read whole
+    // here, or were refused: a save copies one only once it is known they can read it (the
+    // workbook part, its relationships and the content types were read on opening).
+    std::set<QString> readThrough;
+    for (const auto& sheet : pkg_->sheets) {
+        if ((!sheet->loaded || !sheet->refusal.isEmpty()) && !recalculated.count(sheet->part)) {
+            readThrough.insert(sheet->part);
+        }
+    }
+    if (!pkg_->stringsPart.isEmpty() && (!pkg_->stringsLoaded || !pkg_->stringsFailure.isEmpty())) {
+        readThrough.insert(pkg_->stringsPart);
+    }
+    if (!pkg_->stylesPart.isEmpty() && (!pkg_->stylesLoaded || !pkg_->stylesFailure.isEmpty())) {
+        readThrough.insert(pkg_->stylesPart);
+    }
     const QString tooLarge = ClaimsTooLarge(in, unpacked);
     if (!tooLarge.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, tooLarge));
@@ -584,8 +611,11 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             zip_stat_t st;
             const auto index = static_cast<zip_uint64_t>(i);
             QString unread = StatEntry(in, index, &st);
-            if (unread.isEmpty()) {
-                PartReader part(in, index, QString::fromUtf8(st.name), st.size);
+            const QString name = QString::fromUtf8(st.name);
+            if (unread.isEmpty() && readThrough.count(name)) {
+                unread = ReadAsTheReadersDo(in, index, name, st.size, &piece);
+            } else if (unread.isEmpty()) {
+                PartReader part(in, index, name, st.size);
                 unread = StreamPart(part, &piece, [](std::string_view) { return true; });
             }
             if (!unread.isEmpty()) {
@@ -632,6 +662,13 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
                 zip.EndEntry();
             }
             continue;
+        }
+        if (readThrough.count(name)) {
+            const QString refused = ReadAsTheReadersDo(in, index, name, st.size, &piece);
+            if (!refused.isEmpty()) {
+                why = named(name, refused);
+                break;
+            }
         }
         // copied as stored, and unpacked beside to be checked
         PartReader stored(in, index, name, st.size, PartReader::As::Stored);

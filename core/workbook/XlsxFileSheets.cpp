@@ -51,7 +51,7 @@ pugi::xml_node ColumnEntry(const pugi::xml_node& root, int col) {
 // The style an empty cell shows and a new cell takes: its row's when the row has a format of its
 // own (no "s" there means style 0), else its column's.
 int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int col) {
-    if (row && row.attribute("customFormat").as_bool(false)) {
+    if (row && BoolAttribute(row, "customFormat", false)) {
         return row.attribute("s").as_int(0);
     }
     return ColumnEntry(root, col).attribute("style").as_int(0);
@@ -501,7 +501,7 @@ double XlsxFile::ColumnWidth(int sheetIndex, int col) const {
     if (!c) {
         return -1;
     }
-    if (c.attribute("hidden").as_bool(false)) {
+    if (BoolAttribute(c, "hidden", false)) {
         return 0;
     }
     return BoundedSize(c.attribute("width"), kMaxColumnWidth);
@@ -517,7 +517,7 @@ double XlsxFile::RowHeight(int sheetIndex, int row) const {
         return -1;
     }
     const pugi::xml_node node = r->second.node;
-    if (node.attribute("hidden").as_bool(false)) {
+    if (BoolAttribute(node, "hidden", false)) {
         return 0;
     }
     return BoundedSize(node.attribute("ht"), kMaxRowHeight);
@@ -537,8 +537,8 @@ PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
         page.scale = 100;  // outside what a sheet may hold: the default
     }
     const pugi::xml_node options = Child(sheet->root, "printOptions");
-    page.centerHorizontally = options.attribute("horizontalCentered").as_bool(false);
-    page.centerVertically = options.attribute("verticalCentered").as_bool(false);
+    page.centerHorizontally = BoolAttribute(options, "horizontalCentered", false);
+    page.centerVertically = BoolAttribute(options, "verticalCentered", false);
     const pugi::xml_node margins = Child(sheet->root, "pageMargins");
     if (margins) {
         page.leftMm = MarginMm(margins.attribute("left"));

@@ -90,7 +90,7 @@ bool XlsxFile::LoadStyles() const {
             font.size = 0;  // no size a font may have: the default
         }
         const pugi::xml_node b = Child(f, "b");
-        font.bold = b && b.attribute("val").as_bool(true);
+        font.bold = b && BoolAttribute(b, "val", true);
         const pugi::xml_node color = Child(f, "color");
         const QString rgb = QString::fromUtf8(color.attribute("rgb").value());
         if (rgb.size() >= 6) {
@@ -134,7 +134,7 @@ bool XlsxFile::LoadStyles() const {
                     : h == "right"  ? HAlign::Right
                                     : HAlign::General;
         xf.vAlign = v == "top" ? VAlign::Top : v == "center" ? VAlign::Center : VAlign::Bottom;
-        xf.wrap = al.attribute("wrapText").as_bool(false);
+        xf.wrap = BoolAttribute(al, "wrapText", false);
         pkg_->xfs.push_back(xf);
         const auto code = pkg_->numFmts.find(xf.numFmtId);
         pkg_->xfDateKinds.push_back(static_cast<std::uint8_t>(

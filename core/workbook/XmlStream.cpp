@@ -1,11 +1,13 @@
 #include "core/workbook/XmlStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <QByteArray>
 
 #include "core/workbook/PartText.h"
+#include "core/workbook/WellFormedXml.h"
 #include "core/workbook/ZipEntry.h"
 
 namespace Xlsx {
@@ -144,15 +146,73 @@ qsizetype DecodeEscapes(QChar* text, qsizetype size) {
     qsizetype out = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (text[i] == u'_' && i + 6 < size && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            const uint code = QStringView(text + i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                text[out++] = QChar(static_cast<char16_t>(code));
+            char16_t code = 0;
+            bool hex = true;
+            for (qsizetype k = i + 2; k < i + 6 && hex; ++k) {
+                const char16_t c = text[k].unicode();
+                const int digit = c < 0x80 ? HexDigitValue(static_cast<unsigned char>(c)) : -1;
+                hex = digit >= 0;
+                code = static_cast<char16_t>(code << 4 | (hex ? digit : 0));
+            }
+            if (hex) {
+                text[out++] = QChar(code);
                 i += 6;
                 continue;
             }
         }
         text[out++] = text[i];
+    }
+    return out;
+}
+
+std::string EscapeCellText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const auto escape = [&out](unsigned code) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "_x%04X_", code);
+        out += buf;
+    };
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                escape(c);
+            } else if (c == '_' && i + 6 < n && utf8[i + 1] == 'x' && utf8[i + 6] == '_' &&
+                       std::all_of(utf8.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                                   utf8.begin() + static_cast<std::ptrdiff_t>(i) + 6, [](char d) {
+                                       return HexDigitValue(static_cast<unsigned char>(d)) >= 0;
+                                   })) {
+                out += "_x005F_";
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // a character of several bytes, as UTF-8 has them
+        const Utf8Lead lead = Utf8LeadOf(c);
+        const auto need = static_cast<std::size_t>(lead.follow);
+        bool sound = need > 0 && i + need < n;
+        for (std::size_t k = 1; sound && k <= need; ++k) {
+            const auto b = static_cast<unsigned char>(utf8[i + k]);
+            sound = b >= (k == 1 ? lead.low : 0x80) && b <= (k == 1 ? lead.high : 0xBF);
+        }
+        if (!sound) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for the byte that begins no character
+            ++i;
+            continue;
+        }
+        const auto second = static_cast<unsigned char>(utf8[i + 1]);
+        const auto third = need >= 2 ? static_cast<unsigned char>(utf8[i + 2]) : 0;
+        if (c == 0xEF && second == 0xBF && third >= 0xBE) {
+            escape(third == 0xBE ? 0xFFFEu : 0xFFFFu);
+        } else {
+            out.append(utf8.data() + i, need + 1);
+        }
+        i += need + 1;
     }
     return out;
 }

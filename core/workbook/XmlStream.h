@@ -58,10 +58,20 @@ void AppendDecoded(std::string_view raw, std::string* out);
 // The same for CDATA, whose references are its text: its line ends alone.
 void AppendLines(std::string_view raw, std::string* out);
 
-// "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".
+// "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".  An escape
+// is "_x", four hexadecimal digits and "_", as the spreadsheet programs read it: "_x+041_" and
+// "_x 041_" are text.
 QString DecodeEscapes(const QString& text);
 // The same in place, over the `size` characters at `text`: the size they take after.
 qsizetype DecodeEscapes(QChar* text, qsizetype size);
+
+// A cell's text (UTF-8) as a workbook holds it, so that both readers and the spreadsheet
+// programs read it back as it was (DecodeEscapes): a character XML cannot carry (NUL and the C0
+// controls but tab, LF and CR, U+FFFE, U+FFFF) as its escape "_xHHHH_", and the "_" of a text
+// that would read as such an escape as "_x005F_" ("_x0041_" is written "_x005F_x0041_", else it
+// read back "A"); bytes that are no UTF-8 become U+FFFD.  Every writer of a cell's text writes
+// it through here: the patching of XlsxFile and both paths of NewWorkbook.
+std::string EscapeCellText(std::string_view utf8);
 
 // A pull scanner of one part: tags and texts, read from the package a piece at a time.
 class XmlStream {
@@ -94,10 +104,9 @@ public:
     // broken.
     bool SkipToEnd();
     // Why the part is broken when it is not what its entry claims (PartReader), is in an
-    // encoding not read or not in the one it declares, holds a character or reference XML does
-    // not allow (PartText), holds a document type declaration (DoctypeRefusal), or a tag or text
-    // longer than the scanner holds at once (64 MiB: "工作簿过大：…"): naming it; empty for
-    // other broken XML.
+    // encoding not read or not in the one it declares, is no well-formed XML or holds a document
+    // type declaration (PartText, WellFormedXml), or a tag or text longer than the scanner holds
+    // at once (64 MiB: "工作簿过大：…"): naming it; empty for other broken XML.
     const QString& Damage() const;
 
 private:

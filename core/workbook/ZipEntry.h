@@ -56,9 +56,11 @@ zip_t* OpenPackage(zip_source_t* source, QString* why);
 // not in another, so every reader refuses it alike, naming the part.
 QString DoctypeRefusal(const QString& part);
 
-// Why a part of XML text is not read: it is no XML from `offset`, counted in bytes of its text as
-// UTF-8 (its parser found it so, or PartText found a character or reference XML does not allow
-// there).  Both readers refuse such a part in these words.
+// Why a part of XML text is not read: it is no well-formed XML from `offset` (WellFormedXml, as
+// PartText reads it, or its parser found it so), a byte of the part as it is stored when it is
+// read as UTF-8 (its byte order mark counted), else a byte of the UTF-8 text a part in UTF-16 or
+// a GB encoding is converted to, its declaration then naming UTF-8.  Both readers refuse such a
+// part in these words.
 QString NotWellFormed(const QString& part, std::uint64_t offset);
 
 // The part a relationship's `target` names, resolved against the folder of `sourcePart`, the

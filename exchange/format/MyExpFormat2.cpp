@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -329,12 +329,10 @@ bool TfrmExpFormat2::eventFilter(QObject* watched, QEvent* event) {
             focusNextChild();  // Enter moves on, as Tab does
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    } else if (LeavesField(event)) {
         // another window coming to the front is no leaving of the field
-        if (edit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            isVisible()) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && isVisible()) {
             CheckField(edit);
         }
     }

@@ -19,6 +19,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -511,12 +512,10 @@ bool TfrmQtExp2::FieldPasses(QLineEdit* edit) const {
 bool TfrmQtExp2::eventFilter(QObject* watched, QEvent* event) {
     // Leaving a field checks it; on a failure its message, and the focus goes back into it.
     // Another window coming to the front (a message box among them) is no leaving, nor is 退出.
-    if (event->type() == QEvent::FocusOut) {
+    if (LeavesField(event)) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (edit != nullptr && isVisible() && !running_ && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && QApplication::focusWidget() != btnClose &&
-            !FieldPasses(edit)) {
+        if (edit != nullptr && isVisible() && !running_ &&
+            QApplication::focusWidget() != btnClose && !FieldPasses(edit)) {
             QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
         }
     }

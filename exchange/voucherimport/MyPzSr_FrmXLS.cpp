@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QShowEvent>
 
 #include "core/app/CommandRegistry.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -129,12 +129,10 @@ bool TfrmPzSr_FrmXLS::eventFilter(QObject* watched, QEvent* event) {
             focusNextChild();  // Enter moves on, as Tab does
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (LeavesField(event)) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving for 退出, or another window coming to the front, is no leaving of the field.
-        if (edit && isVisible() && !refocusing_ && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && QApplication::focusWidget() != btnNO &&
+        if (edit && isVisible() && !refocusing_ && QApplication::focusWidget() != btnNO &&
             !CheckField(edit)) {
             // The field the focus went to is not checked on its way back.
             refocusing_ = true;

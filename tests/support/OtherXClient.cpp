@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "tests/support/XAtom.h"
+
 namespace {
 
 xcb_connection_t* Connection() {
@@ -43,11 +45,7 @@ void Say(const std::string& line) {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
+    return TestSupport::InternAtom(c, name);
 }
 
 // As a screen locker does: the keyboard and the pointer grabbed for this window, then released.

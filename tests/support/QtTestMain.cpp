@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT")) {
         qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     }
+    // A crash fails the test at once: Qt Test's dump of the stack runs the debugger on the
+    // program, which can hang until the hang deadline (a box deleted twice waited out ctest's
+    // timeout).  A core dump or a debugger of one's own tells where it crashed.
+    if (qEnvironmentVariableIsEmpty("QTEST_DISABLE_STACK_DUMP")) {
+        qputenv("QTEST_DISABLE_STACK_DUMP", "1");
+    }
     QApplication app(argc, argv);
     // Qt's pool of threads as the program keeps it.
     KeepQtPoolThreads();

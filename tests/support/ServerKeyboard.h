@@ -112,6 +112,26 @@ inline QString ServerFocusText() {
         .arg(named.isEmpty() ? QString() : QStringLiteral("「%1」").arg(named));
 }
 
+// The window `window` names as its owner in WM_TRANSIENT_FOR, as the window manager reads it;
+// XCB_NONE when it names none.
+inline xcb_window_t TransientFor(xcb_window_t window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return XCB_NONE;
+    }
+    xcb_get_property_reply_t* hint = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t owner = XCB_NONE;
+    if (hint != nullptr && xcb_get_property_value_length(hint) == 4) {
+        owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(hint));
+    }
+    std::free(hint);
+    return owner;
+}
+
 // The order, bottom to top, in which the window manager stacks `windows` (top-level windows of the
 // display), each told by its index in `windows` ("01": the first below the second), as it names
 // them in _NET_CLIENT_LIST_STACKING; a window it does not manage is left out.

@@ -23,6 +23,18 @@ constexpr qsizetype kFilesPerRun = 3;
 }  // namespace
 
 SofficeTurn::SofficeTurn() {
+    // ctest names itself in the environment of every test it runs, as CTEST_INTERACTIVE_DEBUG_MODE
+    // or, in a dashboard's run, DASHBOARD_TEST_FROM_CTEST.
+    if (qEnvironmentVariableIsSet("CTEST_INTERACTIVE_DEBUG_MODE") ||
+        qEnvironmentVariableIsSet("DASHBOARD_TEST_FROM_CTEST")) {
+        if (qEnvironmentVariableIsEmpty("TAVRIX_SOFFICE_QUEUED")) {
+            refusal_ = QStringLiteral(
+                "this test runs soffice, but ctest does not run it in its turn: name it in its "
+                "folder's tavrix_soffice_tests (cmake/Subsystem.cmake), so that ctest runs the "
+                "tests that run soffice one at a time");
+        }
+        return;
+    }
     const QByteArray path =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/tavrix-tests-soffice.lock"));
     fd_ = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -43,6 +55,9 @@ QString SofficeConversionFailure(const QString& soffice, const QString& profileD
     for (qsizetype first = 0; first < files.size(); first += kFilesPerRun) {
         const QStringList some = files.mid(first, kFilesPerRun);
         const SofficeTurn turn;
+        if (!turn.Refusal().isEmpty()) {
+            return turn.Refusal();
+        }
         QProcess process;
         QStringList args{QStringLiteral("--headless"),
                          QStringLiteral("--norestore"),

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTest>
@@ -32,6 +33,23 @@ inline bool WaitActive(QWidget* widget, int ms = kHangMs) {
             return QApplication::activeWindow() == window && widget->isActiveWindow();
         },
         ms);
+}
+
+// Runs `inside` once `dialog`, run as a key window (core/base/KeyWindowUi.h), is in front with
+// its event loop running, then the dialog on; its result.  A check that failed inside ends the
+// dialog at once, so that the test fails by itself and the next runs.
+inline int RunPanelWith(QDialog& dialog, std::function<void()> inside) {
+    QTimer::singleShot(0, &dialog, [&dialog, inside = std::move(inside)] {
+        if (WaitActive(&dialog)) {
+            inside();
+        } else {
+            QTest::qFail("the panel never came in front", __FILE__, __LINE__);
+        }
+        if (QTest::currentTestFailed() && KeyWindow::Running(&dialog)) {
+            dialog.reject();
+        }
+    });
+    return KeyWindow::Run(dialog);
 }
 
 // Runs the event loop until the events of the moment have been delivered: those posted before the

@@ -8,15 +8,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <zip.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
+#include "core/workbook/PartText.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "core/workbook/ZipEntry.h"
 
 namespace Fuzz {
 
@@ -77,9 +84,57 @@ inline void Walk(const Xlsx::WorkbookReader& reader) {
     }
 }
 
+// Whether the part `name` of the package `zip` (`packageSize` bytes) reads as the readers read
+// a part's XML (PartText, WellFormedXml): 1 when it does, 0 when it does not, -1 when it is no
+// part of the package.
+inline int ReadsAsXml(zip_t* zip, std::uint64_t packageSize, const char* name) {
+    const zip_int64_t index = zip_name_locate(zip, name, 0);
+    zip_uint64_t size = 0;
+    if (index < 0 || !Xlsx::PlausibleEntrySize(zip, packageSize, name, &size).isEmpty()) {
+        return -1;
+    }
+    Xlsx::PartReader part(zip, static_cast<zip_uint64_t>(index), QString::fromUtf8(name), size);
+    Xlsx::PartText text(part, size);
+    std::vector<char> piece(64 * 1024);
+    for (;;) {
+        const std::int64_t got = text.Read(piece.data(), piece.size());
+        if (got <= 0) {
+            return got == 0 ? 1 : 0;
+        }
+    }
+}
+
+// Every part of XML of the package `saved` that the same part of `original` did not make no
+// XML reads as XML: a save never turns a sound part into one the readers refuse.
+inline void ExpectSavedPartsXml(const QString& original, const QString& saved) {
+    int err = 0;
+    zip_t* in = zip_open(QFile::encodeName(original).constData(), ZIP_RDONLY, &err);
+    zip_t* out = zip_open(QFile::encodeName(saved).constData(), ZIP_RDONLY, &err);
+    if (in && out) {
+        const auto inSize = static_cast<std::uint64_t>(QFileInfo(original).size());
+        const auto outSize = static_cast<std::uint64_t>(QFileInfo(saved).size());
+        for (zip_int64_t i = 0; i < zip_get_num_entries(out, 0); ++i) {
+            const char* name = zip_get_name(out, static_cast<zip_uint64_t>(i), 0);
+            const QByteArray n(name ? name : "");
+            if ((n.endsWith(".xml") || n.endsWith(".rels")) && ReadsAsXml(in, inSize, name) != 0 &&
+                ReadsAsXml(out, outSize, name) == 0) {
+                __builtin_trap();  // the save wrote a part the readers refuse
+            }
+        }
+    }
+    if (in) {
+        zip_discard(in);
+    }
+    if (out) {
+        zip_discard(out);
+    }
+}
+
 // Everything XlsxFile reads of a workbook, then a patch as the reports make one (a value over
-// the first formula found, a number, a text, a width, a height, recalculation forced) saved
-// into another file, which must open again when the workbook did.
+// the first formula found, a number, a text, a text that looks like an escape, a width, a
+// height, recalculation forced) saved into another file, which must open again when the workbook
+// did, every part of it the readers' check of XML passes as the original's did, and the text
+// reads back as it was written: nothing is saved that cannot be read back.
 inline void ExerciseXlsxFile(const QString& path) {
     Xlsx::XlsxFile book;
     QString error;
@@ -116,6 +171,7 @@ inline void ExerciseXlsxFile(const QString& path) {
     }
     (void)book.SetCellText(0, 1, 1, QStringLiteral("1,234.5"));
     (void)book.SetCellText(0, 3, 2, QStringLiteral("文字"));
+    const bool wroteText = book.SetCellText(0, 4, 2, QStringLiteral("_x0041_\x01"));
     (void)book.SetCellText(0, 2, 2, QString());
     (void)book.SetColumnWidth(0, 2, 12.5);
     (void)book.SetRowHeight(0, 2, 20);
@@ -133,6 +189,11 @@ inline void ExerciseXlsxFile(const QString& path) {
     for (int s = 0; s < again.SheetNames().size() && s < 16; ++s) {
         (void)again.CellText(s, 1, 1);
         (void)again.UsedRange(s);
+    }
+    ExpectSavedPartsXml(path, out);
+    if (wroteText && again.ReadSheet(0) &&
+        again.CellText(0, 4, 2) != QStringLiteral("_x0041_\x01")) {
+        __builtin_trap();  // a text is read back as it was written
     }
 }
 

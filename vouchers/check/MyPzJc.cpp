@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "core/app/ZtChooser.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -378,9 +379,8 @@ bool TfrmPzJc::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::FocusOut: {
             // Another window coming to the front (a message box among them) is no leaving.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (!isVisible() || running_ || reason == Qt::ActiveWindowFocusReason ||
-                reason == Qt::PopupFocusReason || QApplication::focusWidget() == btnClose) {
+            if (!isVisible() || running_ || !LeavesField(event) ||
+                QApplication::focusWidget() == btnClose) {
                 break;
             }
             const bool passed = field == 0 ? edtYExit() : field == 1 ? edtM1Exit() : edtM2Exit();

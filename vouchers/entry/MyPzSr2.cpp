@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/base/Codes.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/KeyMovesUi.h"
 #include "core/base/KeyWindowUi.h"
@@ -391,9 +391,7 @@ bool TfrmPzSr2::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::FocusOut: {
             // Leaving a field; a switch to another window (the calculator, a message) is not.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-                !isVisible()) {
+            if (!LeavesField(event) || !isVisible()) {
                 break;
             }
             if (watched == edtJE) {

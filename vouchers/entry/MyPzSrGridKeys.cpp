@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "core/base/Codes.h"
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyMovesUi.h"
 #include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
@@ -746,9 +747,7 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
                 Panel6->setText(kHeaderHint);
                 break;
             case QEvent::FocusOut: {
-                const auto reason = static_cast<QFocusEvent*>(event)->reason();
-                if (!syncing_ && !closing_ && reason != Qt::ActiveWindowFocusReason &&
-                    reason != Qt::PopupFocusReason && edit->isEnabled()) {
+                if (!syncing_ && !closing_ && LeavesField(event) && edit->isEnabled()) {
                     const bool wasSyncing = std::exchange(syncing_, true);
                     const bool ok = CheckHeaderEdit(edit);
                     syncing_ = wasSyncing;

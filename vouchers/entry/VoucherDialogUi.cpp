@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MyCheckInput.h"
 
@@ -81,7 +82,7 @@ bool CheckVoucherNumber(const QString& caption, const QString& text, int firstNu
 void CheckOnFocusOut(const QDialog* dialog, QObject* watched, const QEvent* event,
                      const QWidget* cancel, bool skipEmpty,
                      const std::function<bool(QLineEdit*)>& check) {
-    if (event->type() != QEvent::FocusOut || !dialog->isVisible()) {
+    if (!LeavesField(event) || !dialog->isVisible()) {
         return;
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);

@@ -46,8 +46,9 @@ bool CheckYear(const QString& text);
 bool CheckMonth(const QString& text, int firstMonth);
 bool CheckVoucherNumber(const QString& caption, const QString& text, int firstNumber);
 
-// On leaving a field of the visible `dialog` for anything but `cancel`, a value that fails
-// `check` takes the focus back.  With `skipEmpty` an empty field is left alone.
+// On leaving a field of the visible `dialog` (core/base/FieldLeaving.h: not for its own menu or
+// another window) for anything but `cancel`, a value that fails `check` takes the focus back.
+// With `skipEmpty` an empty field is left alone.
 void CheckOnFocusOut(const QDialog* dialog, QObject* watched, const QEvent* event,
                      const QWidget* cancel, bool skipEmpty,
                      const std::function<bool(QLineEdit*)>& check);

@@ -220,7 +220,7 @@ const std::array<TipDef, kFirstUseTipCount>& TipDefs() {
          {QStringLiteral("输入【数量、单价】[或外币、汇率]的方法："),
           QStringLiteral("当光标处于 [借方]或[贷方] 列时，"),
           QStringLiteral("按F5键，或　先输入金额再回车，就会弹出输入窗口")}},
-        {u"First_pz_use_calc", {QStringLiteral("在借贷方处，按空格键 = 可以调出计算器")}},
+        {u"First_pz_use_calc", {QStringLiteral("在借贷方处，按 = 键可以调出计算器")}},
         {u"First_pz_Modi_zy",
          {QStringLiteral("如果要保存常用的 [摘要]，"),
           QStringLiteral("可以点击下方的【其他快捷－－保存当前行摘要】，"),

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +14,13 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include "core/base/FieldLeaving.h"
 #include "core/base/KeyFilter.h"
-#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
 #include "core/print/MyPrintUtils.h"
+#include "core/print/PrintDialogs.h"
 #include "core/print/PrinterSheetOutput.h"
 #include "core/print/QtPrinterLayer.h"
 #include "vouchers/print/MyPreview_body.h"
@@ -300,7 +300,7 @@ void TfrmPrintSet2::ShowFields(const PrintSet2Fields& f) {
 void TfrmPrintSet2::btnPrnAttrClick() {
     QPrintDialog dialog(&CurrentPrinter(), this);
     dialog.setWindowTitle(QStringLiteral("打印机属性"));
-    KeyWindow::Run(dialog);
+    RunPrintDialog(dialog);
     PrintSet2Fields f = CollectFields();
     ReadPrinterPaper(&f);
     ShowFields(f);
@@ -369,12 +369,10 @@ bool TfrmPrintSet2::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && isVisible()) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Leaving for another window (a message box, the preview) is not leaving the field.
+    if (LeavesField(event) && isVisible()) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        // Leaving for another window (a message box, the preview) is not leaving the field.
-        if (edit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            QApplication::focusWidget() != btnNO && !CheckField(edit)) {
+        if (edit && QApplication::focusWidget() != btnNO && !CheckField(edit)) {
             edit->setFocus();
         }
     }
@@ -389,6 +387,8 @@ void TfrmPrintSet2::ApplyPrintSettings(const PrintRange& range, bool preview) {
     FreePreview();
     body_ = new TfrmPreview_body(PreviewOutput(CollectFields()), this);
     top_ = new TfrmPreview_top(this);
+    // Escape on the page leaves the whole preview: the bar closes, which frees the page.
+    connect(body_, &SheetPreviewWindow::EscapePressed, top_, &QWidget::close);
     body_->ShowMaximisedPage();
     top_->show();
 }

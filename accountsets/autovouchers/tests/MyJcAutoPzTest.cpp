@@ -34,6 +34,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FieldMenu.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/Screenshots.h"
@@ -482,6 +483,42 @@ private Q_SLOTS:
         window.btnModiClick();
         QCOMPARE(Rows(kDb, QStringLiteral("select bh, xh, LB, km_dj from pzAutoMcGL2")),
                  QStringList{QStringLiteral("1|0|1|0")});
+    }
+
+    // 附件数 is checked at every leaving, a refused value left once more too, and never as its own
+    // menu or another window takes the keyboard.
+    void theAttachmentCountIsCheckedAtEveryLeaving() {
+        MessageRecorder recorder;
+        TfrmJcAutoPz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        const QString box = QStringLiteral("附件数太短,请检查!");
+        bool driven = false;
+        WhenEditorShown([&](TfrmJcAutoPz_set& editor) {
+            driven = true;
+            ChooseClass(editor, 2);
+            QLineEdit* count = editor.edtFjs;
+            QVERIFY(count->isVisible());
+            QWindow* keys = count->window()->windowHandle();
+            count->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(count->hasFocus(), TestSupport::kHangMs);
+            // Emptied from the keyboard, as the operator does.
+            QCOMPARE(count->text(), QStringLiteral("0"));
+            QTest::keyClick(keys, Qt::Key_End);
+            QTest::keyClick(keys, Qt::Key_Backspace);
+            QVERIFY(count->text().isEmpty());
+            recorder.Clear();
+            for (int leaving = 1; leaving <= 2; ++leaving) {
+                QTest::keyClick(keys, Qt::Key_Tab);
+                QVERIFY(TestSupport::EventsOfTheMomentRun());
+                QCOMPARE(recorder.Texts(), QStringList(leaving, box));
+                QVERIFY(count->hasFocus());
+            }
+            TestSupport::MenuIsNoLeaving(
+                {count, QString(), box, QStringLiteral("2"), QStringLiteral("2")}, recorder);
+        });
+        window.btnAddClick();
+        QVERIFY(driven);
     }
 
     void showsTheDefinitionsOfTemplate52() {

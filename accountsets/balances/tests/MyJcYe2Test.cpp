@@ -31,6 +31,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FieldMenu.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
@@ -520,6 +521,18 @@ private Q_SLOTS:
         QCOMPARE(
             table.StringGrid1->toolTip(),
             QStringLiteral("点击某格子可显示该栏合计数；\r\r右击某格子可将该格子内容复制到粘贴板"));
+    }
+
+    // The year is checked as it is left for another field, never as its own menu opens over it.
+    void theTableYearsOwnMenuIsNoLeaving() {
+        MessageRecorder recorder;
+        TfrmScNcYe2 table;
+        TestSupport::RunInsideLoop(table, [&] {
+            TestSupport::MenuIsNoLeaving(
+                {table.edtY1, QStringLiteral("202"), QStringLiteral("年太短,请检查!"),
+                 QStringLiteral("3"), QStringLiteral("2023")},
+                recorder);
+        });
     }
 
     // 行号 in its 28-pixel column is drawn whole, not cut to "…".

@@ -120,7 +120,10 @@ private Q_SLOTS:
         ShownOver shown(window);
         for (int round = 1; round <= 4; ++round) {
             const bool hiding = round % 2 == 1;
-            QVERIFY2(TestSupport::WaitServerKeyboard(window, kKeysMs),
+            // Asked for once, as the window has just been shown; after a round, the keyboard is
+            // where the round left it.
+            QVERIFY2(round == 1 ? TestSupport::WaitServerKeyboard(window, kKeysMs)
+                                : TestSupport::WaitServerKeyboardGiven(window, kKeysMs),
                      qPrintable(TestSupport::ServerFocusText()));
             window.ListBox1->setFocus();
             // A window the keys left open is closed once they have long been typed, so that the

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/FieldMenu.h"
 #include "tests/support/PanelChain.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
@@ -130,6 +133,59 @@ private Q_SLOTS:
             QCOMPARE(edit->displayText(), QStringLiteral("***"));
             QCOMPARE(edit->text(), QStringLiteral("ab1"));
         }
+    }
+
+    // 编号 looks its operator up as it is left for another field (the name beside it), never as
+    // its own menu opens over it.
+    void theCodeIsLookedUpAsItIsLeftNotForItsMenu() {
+        UiTest::SysDb db(QStringLiteral(
+            "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', '', 1), ('ab', '张三', 'pw', 0);"));
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        QLineEdit* code = Edit(login, "edtBH");
+        QLineEdit* name = Edit(login, "edtMC");
+        TestSupport::RunInsideLoop(login, [&] {
+            QWindow* window = login.windowHandle();
+            code->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(code->hasFocus(), TestSupport::kHangMs);
+            code->setText(QStringLiteral("ab"));
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(name->text(), QStringLiteral("张三"));
+
+            // Back in 编号, a code of nobody: neither another window taking the keyboard nor its
+            // menu looks it up, and the menu pastes.
+            code->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(code->hasFocus(), TestSupport::kHangMs);
+            code->setText(QStringLiteral("z"));
+            QVERIFY(TestSupport::KeyboardToAnotherWindowAndBack(code));
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(name->text(), QStringLiteral("张三"));
+            QTest::keyClick(window, Qt::Key_End);
+            QGuiApplication::clipboard()->setText(QStringLiteral("z"));
+            QMenu* menu = TestSupport::RightClickForMenu(code);
+            QVERIFY2(menu != nullptr, "no menu opened on 编号");
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(name->text(), QStringLiteral("张三"));
+            QCOMPARE(QApplication::activePopupWidget(), menu);
+            QCOMPARE(login.focusWidget(), code);
+            QAction* paste = TestSupport::PasteEntry(menu);
+            QVERIFY(paste != nullptr && paste->isEnabled());
+            TestSupport::ClickEntry(menu, paste);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr,
+                                     TestSupport::kHangMs);
+            QCOMPARE(code->text(), QStringLiteral("zz"));
+            QTRY_VERIFY_WITH_TIMEOUT(code->hasFocus(), TestSupport::kHangMs);
+            QCOMPARE(name->text(), QStringLiteral("张三"));
+
+            // Left for the password, the code names nobody.
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            QCOMPARE(name->text(), QString());
+            QCOMPARE(login.focusWidget(), Edit(login, "edtMM"));
+        });
+        QCOMPARE(recorder.Count(), 0);
     }
 
     void passwordFieldTakesTenCharacters() {

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -15,7 +16,10 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/LauncherCore.h"
+#include "core/base/KeyMovesUi.h"
+#include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/platform/DesktopShell.h"
 #include "core/platform/InternetState.h"
@@ -503,6 +507,40 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::OpenInTurn(main, [icon] { QTest::mouseClick(icon, Qt::LeftButton); },
                                          {{QStringLiteral("frmPlaceholder_TfrmQtZy")}}),
                  QStringList{QStringLiteral("frmPlaceholder_TfrmQtZy 窗口")});
+    }
+
+    // The pointer passing over 账套管理 while a box is shown in the window (系统中没有账套) lays
+    // out nothing: its icons would be drawn over the box.  Once the box is answered, it does.
+    void pointingBesideABoxLaysOutNothing() {
+        KeyMoves::Install();
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TfrmMain main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&main));
+        QWidget* category = Child(main, "LabelA");
+        const QPoint over = category->mapTo(&main, category->rect().center());
+        int during = -1;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = KeyWindow::Front();
+            if (box == nullptr || !KeyWindow::Is(box) || !TestSupport::WaitActive(box)) {
+                QTest::qFail("no box", __FILE__, __LINE__);
+                return;
+            }
+            QTest::mouseMove(main.windowHandle(), over + QPoint(0, 1));
+            QTest::mouseMove(main.windowHandle(), over);
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            during = main.CurCategory();
+            QTest::keyClick(main.windowHandle(), Qt::Key_Return);
+        });
+        ShowInformation(QStringLiteral("系统中没有账套，请先创建一个新账套！"));
+        QCOMPARE(during, 0);
+        // Away and back: pointed at, 账套管理 lays out its icons.
+        QTest::mouseMove(main.windowHandle(), QPoint(2, main.height() - 2));
+        QTest::mouseMove(main.windowHandle(), over);
+        QTRY_COMPARE_WITH_TIMEOUT(main.CurCategory(), 1, TestSupport::kHangMs);
     }
 
     void pointingNeverOpensAWindow() {

@@ -1,6 +1,7 @@
 #include "core/app/ProgramWindows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include "core/base/MyPubStatus.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -66,6 +68,35 @@ private Q_SLOTS:
         windows.ShowLogin();
         QVERIFY(windows.Main() != nullptr);
         QVERIFY(CurUserMc.isEmpty());
+    }
+
+    // The program ends when its last window closes, whichever window that is: a working window
+    // closing after the main window has gone (a compositor closed it) ends it too, where Qt alone
+    // would leave the program running with no window.
+    void theProgramEndsWithItsLastWindow() {
+        UiTest::SysDb db(kShipped);
+        ProgramWindows windows(*qApp, {}, {});
+        windows.CreateWindows();
+        windows.ShowMainWindow();
+        auto* work = new QDialog(windows.Main());  // a working window, as the launcher opens one
+        work->setWindowTitle(QStringLiteral("记账凭证"));
+        work->setWindowModality(Qt::ApplicationModal);
+        work->show();
+        QTimer::singleShot(0, [&windows, work] {
+            windows.Main()->hide();
+            work->close();
+        });
+        bool hung = false;
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [&hung] {
+            hung = true;
+            QCoreApplication::exit(1);
+        });
+        hang.start(TestSupport::kHangMs);
+        const int status = windows.RunMessageLoop();
+        QVERIFY(!hung);
+        QCOMPARE(status, 0);
     }
 };
 

@@ -137,21 +137,27 @@ private Q_SLOTS:
     }
 
     // Opened by a click in a window the operator works in, the dialog is a panel of it and takes
-    // the name typed and Enter; the setup program's stays a window of its own.
+    // the name typed and Enter, a file's and a folder's alike; the setup program's stays a window
+    // of its own.
     void aPanelOfTheWindowThatHasTheKeyboard() {
         QDialog working;
         working.setObjectName(QStringLiteral("frmWorking"));
         auto* openFile = new QPushButton(QStringLiteral("file"), &working);
         auto* openFolder = new QPushButton(QStringLiteral("folder"), &working);
+        auto* openSetupFolder = new QPushButton(QStringLiteral("setup"), &working);
         auto* layout = new QVBoxLayout(&working);
         layout->addWidget(openFile);
         layout->addWidget(openFolder);
+        layout->addWidget(openSetupFolder);
         QString chosen;
         connect(openFile, &QPushButton::clicked, [&] {
             chosen = ChooseOpenFile(&working, QStringLiteral("打开"), folder_,
                                     QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
         });
         connect(openFolder, &QPushButton::clicked, [&] {
+            chosen = ChooseExistingFolder(&working, QStringLiteral("请选择："), folder_);
+        });
+        connect(openSetupFolder, &QPushButton::clicked, [&] {
             chosen = ChooseExistingFolder(&working, QStringLiteral("请您选择一个文件夹："), folder_,
                                           FileDialogShown::OwnWindow);
         });
@@ -166,7 +172,9 @@ private Q_SLOTS:
         } cases[] = {
             {openFile, QStringLiteral("ledger.xlsx"), QStringLiteral("FileDialog 面板"),
              QDir(folder_).filePath(QStringLiteral("ledger.xlsx"))},
-            {openFolder, QStringLiteral("pz"), QStringLiteral("FileDialog 窗口"),
+            {openFolder, QStringLiteral("pz"), QStringLiteral("FileDialog 面板"),
+             QDir(folder_).filePath(QStringLiteral("pz"))},
+            {openSetupFolder, QStringLiteral("pz"), QStringLiteral("FileDialog 窗口"),
              QDir(folder_).filePath(QStringLiteral("pz"))},
         };
         for (const auto& c : cases) {

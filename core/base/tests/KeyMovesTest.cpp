@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,8 +20,10 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include "core/base/KeyWindowUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageService.h"
 #include "tests/support/BoxAnswerer.h"
@@ -791,6 +794,47 @@ private Q_SLOTS:
             TestSupport::AccessKey('A') + TestSupport::Chars(QStringLiteral("16"))));
         QTRY_COMPARE_WITH_TIMEOUT(b->text(), QStringLiteral("16"), TestSupport::kHangMs);
         QVERIFY(a->text().isEmpty());
+    }
+
+    // A menu's entry opens a window while the window system still sends the keys typed right
+    // after the Enter to the menu (under X its grab of the keyboard has not yet ended on the
+    // server): they go where the operator's next key goes, to the window the entry opened, and
+    // once it has closed, to the window under it.  Qt would hand them to the hidden menu.
+    void keysAClosedMenuStillGetsGoWhereTheNextKeyGoes() {
+        Fields w(true);
+        QVERIFY(w.active);
+        QLineEdit* a = w.edits[0];
+        QVERIFY(Fields::Focus(a));
+        QMenu menu(w.window.get());
+        QString searched;
+        bool opened = false;
+        QObject::connect(menu.addAction(QStringLiteral("按凭证日期重排凭证号")),
+                         &QAction::triggered, [&] {
+                             QDialog dialog;
+                             dialog.setWindowTitle(QStringLiteral("按凭证日期重排凭证号"));
+                             auto* search = new QLineEdit(&dialog);
+                             search->setFocus();
+                             QTimer::singleShot(0, &dialog, [&] {
+                                 opened = KeyWindow::Is(&dialog);
+                                 QTest::keyClick(menu.windowHandle(), Qt::Key_7);
+                                 QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+                                 if (KeyWindow::Running(&dialog) && dialog.isVisible()) {
+                                     dialog.reject();  // so that the test fails rather than hangs
+                                 }
+                             });
+                             KeyWindow::Run(dialog);
+                             searched = search->text();
+                         });
+        menu.popup(w.window->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitFor([&menu] { return QApplication::activePopupWidget() == &menu; },
+                                TestSupport::kHangMs));
+        QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(menu.windowHandle(), Qt::Key_Return);
+        QVERIFY(opened);
+        QCOMPARE(searched, QStringLiteral("7"));
+        QVERIFY(!menu.isVisible());
+        QTest::keyClick(menu.windowHandle(), Qt::Key_5);
+        QTRY_COMPARE_WITH_TIMEOUT(a->text(), QStringLiteral("5"), TestSupport::kHangMs);
     }
 };
 

@@ -11,12 +11,14 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -120,22 +122,7 @@ private:
     QWidget* window_;
 };
 
-// Runs `inside` once the panel's event loop runs, then the panel; the panel's result.
-// A check that failed inside ends the panel at once, so that the row fails by itself and the next
-// runs.
-int RunWith(QDialog& dialog, std::function<void()> inside) {
-    QTimer::singleShot(0, &dialog, [&dialog, inside] {
-        if (TestSupport::WaitActive(&dialog)) {
-            inside();
-        } else {
-            QTest::qFail("the panel never came in front", __FILE__, __LINE__);
-        }
-        if (QTest::currentTestFailed() && KeyWindow::Running(&dialog)) {
-            dialog.reject();
-        }
-    });
-    return KeyWindow::Run(dialog);
-}
+using TestSupport::RunPanelWith;
 
 // Keys as the window system delivers them: to the window that has the keyboard, and there to
 // Qt's focus object.
@@ -189,6 +176,32 @@ private:
     bool asking_ = false;
 };
 
+// Counts the events of `types` that reach `widget`.
+class EventCount : public QObject {
+public:
+    EventCount(QWidget* widget, std::initializer_list<QEvent::Type> types)
+        : widget_(widget), types_(types) {
+        widget->setAttribute(Qt::WA_Hover);
+        widget->installEventFilter(this);
+    }
+    ~EventCount() override {
+        if (widget_) {
+            widget_->removeEventFilter(this);
+        }
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += types_.contains(event->type()) ? 1 : 0;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    QList<QEvent::Type> types_;
+};
+
 // The panel's frame, drawn around it inside its host.
 QWidget* FrameOf(const QDialog& dialog) {
     return dialog.parentWidget();
@@ -224,7 +237,7 @@ private Q_SLOTS:
                           : owner == QStringLiteral("none") ? nullptr
                                                             : &other;
         Panel panel(parent);
-        const int result = RunWith(*panel.dialog, [&] {
+        const int result = RunPanelWith(*panel.dialog, [&] {
             QVERIFY(!panel.dialog->isWindow());
             QCOMPARE(panel.dialog->window(), host.window.get());
             QCOMPARE(QApplication::activeWindow(), host.window.get());
@@ -253,7 +266,7 @@ private Q_SLOTS:
         Host host;
         QVERIFY(host.active);
         Panel panel;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QObject* focus = QGuiApplication::focusObject();
             QCOMPARE(focus, static_cast<QObject*>(panel.search));
             QInputMethodEvent commit;
@@ -282,7 +295,7 @@ private Q_SLOTS:
         Panel panel;
         QSignalSpy finished(panel.dialog.get(), &QDialog::finished);
         bool stayed = false;
-        const int result = RunWith(*panel.dialog, [&] {
+        const int result = RunPanelWith(*panel.dialog, [&] {
             if (minimise) {
                 host.window->showMinimized();
                 QVERIFY(QTest::qWaitFor([&] { return host.window->isMinimized(); },
@@ -339,6 +352,12 @@ private Q_SLOTS:
         // An input method that still holds the host's field commits its text there.
         QTest::newRow("an input method's text sent to the host's field")
             << QStringLiteral("ime") << 0 << QString();
+        // The pointer hovering over the host's button: no hover of the host's draws over the
+        // panel.
+        QTest::newRow("the pointer over the host's button")
+            << QStringLiteral("hover") << 0 << QString();
+        QTest::newRow("a widget the host raises meanwhile")
+            << QStringLiteral("raise") << 0 << QString();
     }
     void theRestOfTheHostTakesNothingWhileAPanelIsInFront() {
         QFETCH(QString, act);
@@ -348,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(host.active);
         Panel panel;
         bool open = false;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             if (act == QStringLiteral("click")) {
                 QTest::mouseClick(host.save, Qt::LeftButton);
             } else if (act == QStringLiteral("alt+a")) {
@@ -364,10 +383,16 @@ private Q_SLOTS:
                     host.window->hide();
                 }
             } else if (act == QStringLiteral("focus")) {
+                // The host's field is told nothing of a keyboard it never has: no focus in or out
+                // (its editing is not finished, its text not selected).
+                EventCount told(host.field, {QEvent::FocusIn, QEvent::FocusOut});
+                QSignalSpy finished(host.field, &QLineEdit::editingFinished);
                 host.field->setFocus();
                 QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
                                           static_cast<QWidget*>(panel.search),
                                           TestSupport::kHangMs);
+                QCOMPARE(told.count, 0);
+                QCOMPARE(finished.count(), 0);
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
             } else if (act == QStringLiteral("override")) {
                 AltKeysKept kept(host.window.get());
@@ -390,6 +415,23 @@ private Q_SLOTS:
                 QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
                                           static_cast<QWidget*>(panel.search),
                                           TestSupport::kHangMs);
+            } else if (act == QStringLiteral("hover")) {
+                EventCount entered(host.save, {QEvent::Enter, QEvent::HoverEnter, QEvent::HoverMove,
+                                               QEvent::MouseMove});
+                QTest::mouseMove(host.window->windowHandle(),
+                                 host.save->geometry().center() + QPoint(1, 0));
+                QTest::mouseMove(host.window->windowHandle(), host.save->geometry().center());
+                QVERIFY(TestSupport::EventsOfTheMomentRun());
+                QCOMPARE(entered.count, 0);
+            } else if (act == QStringLiteral("raise")) {
+                // Under the panel, raised by the host's code: the panel stays in front of it.
+                auto* picture = new QLabel(host.window.get());
+                picture->setGeometry(0, 0, host.window->width(), host.window->height());
+                picture->show();
+                QVERIFY(TestSupport::EventsOfTheMomentRun());
+                picture->raise();
+                const QPoint inPanel = panel.search->mapTo(host.window.get(), QPoint(5, 5));
+                QCOMPARE(host.window->childAt(inPanel), static_cast<QWidget*>(panel.search));
             } else if (act == QStringLiteral("tab")) {
                 // search → 送数 → 确定 → search again, never the host's widgets.
                 for (int i = 0; i < 3; ++i) {
@@ -427,7 +469,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
         Panel panel;
         bool inFront = false;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QTimer::singleShot(0, [&] {
                 auto* box = qobject_cast<QMessageBox*>(KeyWindow::Front());
                 if (box == nullptr || !TestSupport::WaitActive(box)) {
@@ -459,7 +501,7 @@ private Q_SLOTS:
         panel.dialog->resize(420, 300);
         QSize during;
         QRect frame;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             during = host.window->size();
             frame = FrameOf(*panel.dialog)->geometry();
             panel.dialog->reject();
@@ -481,7 +523,7 @@ private Q_SLOTS:
         QPoint before;
         QPoint moved;
         QPoint far;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QWidget* frame = FrameOf(*panel.dialog);
             before = frame->pos();
             const QPoint title(20, 6);
@@ -511,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(host.active);
         Panel panel;
         bool stayed = false;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QDialog chart(host.window.get());
             chart.setWindowTitle(QStringLiteral("会计科目"));
             chart.resize(300, 200);
@@ -539,7 +581,7 @@ private Q_SLOTS:
         QVERIFY(host.active);
         Panel panel;
         int again = -1;
-        const int result = RunWith(*panel.dialog, [&] {
+        const int result = RunPanelWith(*panel.dialog, [&] {
             again = KeyWindow::Run(*panel.dialog);
             QVERIFY(KeyWindow::Running(panel.dialog.get()));
             QVERIFY(panel.dialog->isVisible());
@@ -568,7 +610,7 @@ private Q_SLOTS:
         }
         QRect frame;
         QPoint client;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             frame = FrameOf(*panel.dialog)->geometry();
             client = panel.dialog->mapToGlobal(QPoint(0, 0));
             panel.dialog->reject();
@@ -581,7 +623,7 @@ private Q_SLOTS:
             QVERIFY(std::abs(frame.center().y() - host.window->height() / 2) <= 1);
         }
         // Shown again, it asks for the same place.
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QCOMPARE(FrameOf(*panel.dialog)->geometry(), frame);
             panel.dialog->reject();
         });
@@ -593,7 +635,7 @@ private Q_SLOTS:
         auto host = std::make_unique<Host>();
         QVERIFY(host->active);
         Panel panel;
-        const int result = RunWith(*panel.dialog, [&] { host.reset(); });
+        const int result = RunPanelWith(*panel.dialog, [&] { host.reset(); });
         QCOMPARE(result, int(QDialog::Rejected));
         QVERIFY(panel.dialog->isWindow());
         QVERIFY(panel.dialog->isHidden());
@@ -614,7 +656,7 @@ private Q_SLOTS:
         QVERIFY(QApplication::activeWindow() == nullptr);
         Panel panel;
         bool waiting = false;
-        const int result = RunWith(*panel.dialog, [&] {
+        const int result = RunPanelWith(*panel.dialog, [&] {
             waiting = !panel.dialog->isWindow() && panel.dialog->window() == host.window.get() &&
                       QGuiApplication::focusWindow() == &elsewhere;
             host.window->activateWindow();
@@ -721,7 +763,7 @@ private Q_SLOTS:
             field->move(10, 40);
             field->setEnabled(false);
         }
-        const int result = RunWith(figures, [&] {
+        const int result = RunPanelWith(figures, [&] {
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&figures));
             PressIn(host.window.get(), Qt::Key_Escape);
             QVERIFY(!figures.isVisible());
@@ -754,7 +796,7 @@ private Q_SLOTS:
         panel.search->setText(QStringLiteral("6"));
         panel.search->selectAll();
         QString searched;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QCOMPARE(panel.search->selectedText(), QStringLiteral("6"));
             if (act == QStringLiteral("click")) {
                 QTest::mouseClick(host.field, Qt::LeftButton);
@@ -867,7 +909,7 @@ private Q_SLOTS:
         Panel panel;
         bool closed = true;
         int later = 0;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QTest::mouseClick(other.save, Qt::LeftButton);
             QTest::keyClick(other.window->windowHandle(), Qt::Key_A, Qt::AltModifier);
             QTest::keyClick(other.field, Qt::Key_5);
@@ -875,6 +917,11 @@ private Q_SLOTS:
             QSpontaneKeyEvent::setSpontaneous(&close);
             qApp->notify(other.window.get(), &close);
             closed = close.isAccepted();
+            // Nor by a compositor's close, which comes as the program's own, nor by the
+            // program's code.
+            closed = other.window->windowHandle()->close() || closed;
+            closed = other.window->close() || closed;
+            closed = !other.window->isVisible() || closed;
             Host opened(QStringLiteral("会计科目"));  // opened from the panel
             QTest::mouseClick(opened.save, Qt::LeftButton);
             later = opened.clicks;
@@ -887,6 +934,149 @@ private Q_SLOTS:
         QVERIFY(other.field->text().isEmpty());
         QVERIFY(other.window->isVisible());
         QCOMPARE(later, 1);
+    }
+
+    // A box that comes while a list or a menu is up (a field's check, a timer) closes it first:
+    // left up, it would keep the keyboard and the pointer (of the whole desktop, under X), and
+    // every key would go to it, refused beside the box, so that nothing could answer the box.  The
+    // box is answered by the keys typed in the window, and nothing is left popping up.
+    void aBoxOverAnOpenListOrMenuClosesItFirst_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("the window's list") << QStringLiteral("list");
+        QTest::newRow("the field's own menu") << QStringLiteral("menu");
+        QTest::newRow("a picker's own list") << QStringLiteral("panel");
+    }
+    void aBoxOverAnOpenListOrMenuClosesItFirst() {
+        QFETCH(QString, popup);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        Host host;
+        QVERIFY(host.active);
+        auto* list = new QComboBox(host.window.get());
+        list->addItems({QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付")});
+        list->setGeometry(140, 10, 100, 24);
+        list->show();
+        Panel panel;
+        auto* panelList = new QComboBox(panel.dialog.get());
+        panelList->addItems({QStringLiteral("人民币"), QStringLiteral("美元")});
+        panelList->setGeometry(10, 36, 120, 24);
+        // The list or menu popping up, then the box over it: answered by the window's Enter.
+        bool yes = false;
+        bool popupClosed = false;
+        bool inFront = false;
+        const auto boxOverPopup = [&](QWidget* window) {
+            if (popup == QStringLiteral("menu")) {
+                QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                                  host.field->geometry().center());
+            } else {
+                (popup == QStringLiteral("list") ? list : panelList)->showPopup();
+            }
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; },
+                                    TestSupport::kHangMs));
+            QTimer::singleShot(0, [&, window] {
+                auto* box = qobject_cast<QMessageBox*>(KeyWindow::Front());
+                popupClosed = QApplication::activePopupWidget() == nullptr;
+                inFront = box != nullptr && KeyWindow::Is(box) && box->window() == window;
+                PressIn(window, Qt::Key_Return);
+                if (box != nullptr && KeyWindow::Running(box)) {
+                    // Unanswered: ended here, so that the test fails rather than hangs.
+                    while (QWidget* left = QApplication::activePopupWidget()) {
+                        left->close();
+                    }
+                    box->reject();
+                }
+            });
+            yes = AskYesNo(QStringLiteral("确实要删除这些凭证吗？"), MsgAnswer::Yes);
+        };
+        if (popup == QStringLiteral("panel")) {
+            RunPanelWith(*panel.dialog, [&] {
+                boxOverPopup(host.window.get());
+                // The picker is in front again, and takes its keys.
+                QCOMPARE(KeyWindow::Front(), static_cast<QWidget*>(panel.dialog.get()));
+                PressIn(host.window.get(), Qt::Key_Escape);
+            });
+            QVERIFY(!panel.dialog->isVisible());
+        } else {
+            boxOverPopup(host.window.get());
+        }
+        QVERIFY(popupClosed);
+        QVERIFY(inFront);
+        QVERIFY(yes);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        // The window takes its keys again (offscreen, a list that popped up was made the active
+        // window, and its window is made so again).
+        host.window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(host.window.get()));
+        QTest::keyClick(host.field, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(host.clicks, 1);
+    }
+
+    // A list or menu that the window's code pops up beside a panel shown (a timer, a late reply)
+    // is closed at once, and the keys it takes meanwhile go to the panel.
+    void aListPoppingUpBesideAPanelIsClosed() {
+        Host host;
+        QVERIFY(host.active);
+        auto* list = new QComboBox(host.window.get());
+        list->addItems({QStringLiteral("记"), QStringLiteral("收")});
+        list->setGeometry(140, 10, 100, 24);
+        list->show();
+        Panel panel;
+        bool closed = false;
+        RunPanelWith(*panel.dialog, [&] {
+            list->showPopup();
+            QWidget* up = QApplication::activePopupWidget();
+            if (up != nullptr) {
+                // The window system's keys while it is up go to the list's window, and so to it.
+                TypeIn(host.window.get(), QStringLiteral("7"));
+            }
+            closed = QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; },
+                                     TestSupport::kHangMs);
+            TypeIn(host.window.get(), QStringLiteral("8"));
+            PressIn(host.window.get(), Qt::Key_Return);
+        });
+        QVERIFY(closed);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(panel.search->text(), QStringLiteral("78"));
+    }
+
+    // A panel none of whose widgets holds the keyboard (the field that had it deleted or hidden by
+    // the panel's code) still takes the keys typed in its window: Tab goes round its own widgets,
+    // Esc closes it.
+    void aPanelWhoseFieldWentStillTakesItsKeys_data() {
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("its field deleted") << QStringLiteral("deleted");
+        QTest::newRow("its field hidden") << QStringLiteral("hidden");
+    }
+    void aPanelWhoseFieldWentStillTakesItsKeys() {
+        QFETCH(QString, gone);
+        Host host;
+        QVERIFY(host.active);
+        Panel panel;
+        QWidget* tabbed = nullptr;
+        const int result = RunPanelWith(*panel.dialog, [&] {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.search));
+            if (gone == QStringLiteral("deleted")) {
+                delete panel.search;
+                panel.search = nullptr;
+            } else {
+                panel.search->hide();
+            }
+            // Nothing of the panel holds the keyboard now (Qt may have given it to the next
+            // button: taken from it too).
+            if (QWidget* focus = QApplication::focusWidget()) {
+                focus->clearFocus();
+            }
+            QVERIFY(TestSupport::EventsOfTheMomentRun());
+            PressIn(host.window.get(), Qt::Key_Tab);
+            tabbed = QApplication::focusWidget();
+            PressIn(host.window.get(), Qt::Key_Escape);
+        });
+        QVERIFY(tabbed != nullptr && panel.dialog->isAncestorOf(tabbed));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!KeyWindow::Running(panel.dialog.get()));
+        QVERIFY(host.field->text().isEmpty());
+        QCOMPARE(host.clicks, 0);
     }
 
     // A panel lies whole inside its window whatever the desktop does to the window's size: moved
@@ -906,7 +1096,7 @@ private Q_SLOTS:
         QRect frame;
         QSize least;
         QSize whole;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             QWidget* frameWidget = FrameOf(*panel.dialog);
             least = host.window->minimumSize();
             whole = frameWidget->size();
@@ -956,7 +1146,7 @@ private Q_SLOTS:
         Panel panel;
         panel.dialog->resize(panelSize);
         QRect during;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             // Grown, and moved in: the window system's events of the moment.
             QVERIFY(TestSupport::EventsOfTheMomentRun());
             during = host.window->frameGeometry();
@@ -978,7 +1168,7 @@ private Q_SLOTS:
         Panel panel;
         panel.dialog->setSizeGripEnabled(true);
         bool grip = true;
-        RunWith(*panel.dialog, [&] {
+        RunPanelWith(*panel.dialog, [&] {
             grip = panel.dialog->isSizeGripEnabled();
             panel.dialog->reject();
         });

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -186,6 +187,75 @@ private Q_SLOTS:
         QCOMPARE(grabbed, QStringLiteral("grab 0 0"));
     }
 
+    // A box that comes while a menu or a list is up (a field's check as its menu opens, a timer)
+    // closes it first: the grab of the keyboard and the pointer that Qt's popup holds on the X
+    // server ends, so that the operator answers the box by keys and another program (a screen
+    // locker) grabs them.  Left up, nothing would end it: every key and click would go to the
+    // popup, refused beside the box, and no other program could take a key.
+    void aBoxOverAMenuEndsItsGrab_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("the field's own menu, opened by a right-click") << QStringLiteral("menu");
+        QTest::newRow("a list, opened by its key") << QStringLiteral("list");
+    }
+    void aBoxOverAMenuEndsItsGrab() {
+        QFETCH(QString, popup);
+        auto* list = new QComboBox(host_->window.get());
+        list->addItems({QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付")});
+        list->setGeometry(140, 10, 100, 24);
+        list->show();
+        if (popup == QStringLiteral("menu")) {
+            QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                         QString::number(host_->window->winId()), QStringLiteral("40"),
+                         QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("3")}));
+        } else {
+            list->setFocus();
+            Typing(QStringLiteral("alt+Down")).Wait();
+        }
+        QVERIFY(
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kKeysMs));
+        QVERIFY(TestSupport::ServerEventsHandled());  // the popup's grab is in place
+        bool closed = false;
+        QString grabbed;
+        bool answered = false;
+        QString said;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(TestSupport::ModalInFront());
+            if (box == nullptr || !KeyWindow::Is(box)) {
+                QTest::qFail("no box", __FILE__, __LINE__);
+                return;
+            }
+            closed = QApplication::activePopupWidget() == nullptr;
+            grabbed = other_->Ask(QStringLiteral("grab"));
+            Typing(QStringLiteral("n")).Wait();
+            // Answered: hidden (its event loop ends once this has returned).
+            answered = QTest::qWaitFor([box] { return !box->isVisible(); }, kKeysMs);
+            if (!answered) {
+                QWidget* focus = QApplication::focusWidget();
+                said = QStringLiteral("键盘在 %1，X 键盘在 %2，活动窗口 %3")
+                           .arg(focus != nullptr
+                                    ? QString::fromLatin1(focus->metaObject()->className())
+                                    : QStringLiteral("无"),
+                                TestSupport::ServerFocusText(),
+                                QApplication::activeWindow() != nullptr
+                                    ? QApplication::activeWindow()->windowTitle()
+                                    : QStringLiteral("无"));
+                // Ended here, so that the test fails rather than holds the display for ever.
+                while (QWidget* left = QApplication::activePopupWidget()) {
+                    left->close();
+                }
+                box->reject();
+            }
+        });
+        const bool yes = AskYesNo(QStringLiteral("确实要删除这些凭证吗？"));
+        Xdo({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")});
+        QCOMPARE(grabbed, QStringLiteral("grab 0 0"));
+        QVERIFY(closed);
+        QVERIFY2(answered, qPrintable(said));
+        QVERIFY(!yes);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(list->currentIndex(), 0);
+    }
+
     // The window minimised and restored by the desktop, or asked by it to close, keeps its panel,
     // unanswered; the operator's Enter then answers it, and the keys typed after it reach the
     // window at once.
@@ -215,7 +285,8 @@ private Q_SLOTS:
             } else {
                 QCOMPARE(other_->Ask(QStringLiteral("close ") + id), QStringLiteral("close"));
                 QVERIFY(TestSupport::ServerEventsHandled());
-                QVERIFY2(TestSupport::WaitServerKeyboard(*host_->window, kKeysMs),
+                // A close refused moves no keyboard: the test asks for nothing.
+                QVERIFY2(TestSupport::WaitServerKeyboardGiven(*host_->window, kKeysMs),
                          qPrintable(TestSupport::ServerFocusText()));
             }
             kept = host_->window->isVisible() && picker.dialog.isVisible() &&

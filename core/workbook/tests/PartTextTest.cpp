@@ -17,6 +17,8 @@
 
 #include "core/text/GbkText.h"
 #include "core/workbook/PartText.h"
+#include "core/workbook/WellFormedXml.h"
+#include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
@@ -272,7 +274,23 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
                      Qt::CaseSensitive)
             .toUtf8()
             .replace(QStringLiteral("Café").toUtf8(), Gbk::Encode(QStringLiteral("科目")));
-    const QString undeclared = QStringLiteral("工作簿已损坏：部件“%1”未声明编码，内容却不是 UTF-8");
+    // a part read as UTF-8 is refused naming the byte of the part where it stops being so
+    const auto notUtf8 = [](qsizetype at, const char* declared) {
+        EXPECT_GE(at, 0);
+        if (!declared) {
+            return QStringLiteral(
+                       "工作簿已损坏：部件“%1”未声明编码，内容却在第 %2 字节处不是 UTF-8")
+                .arg(QStringLiteral("%1"), QString::number(at));
+        }
+        return QStringLiteral("工作簿已损坏：部件“%1”的内容在第 %2 字节处不是它声明的编码“%3”")
+            .arg(QStringLiteral("%1"), QString::number(at), QString::fromLatin1(declared));
+    };
+    const QByteArray gbkStrings = Encoded(strings, "UTF-8", Bytes::Gbk);
+    const QByteArray gbkSheet =
+        Encoded(QString(sheet).replace(QStringLiteral("摘要"), QStringLiteral("科目")), "utf-8",
+                Bytes::Gbk);
+    const QByteArray gbkUndeclared = Encoded(strings, nullptr, Bytes::Gbk);
+    const QByteArray latinMarked = Encoded(strings, nullptr, Bytes::Latin1, kUtf8Mark);
     const struct {
         const char* label;
         Part part;
@@ -313,23 +331,23 @@ TEST_F(PartTextTest, APartInAnotherEncodingOrNotInItsOwnIsRefusedNamingIt) {
          notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
         {"a GB18030 character of four bytes declared GBK", Part::Strings, fourBytes,
          notOf.arg(QStringLiteral("%1"), QStringLiteral("GBK"))},
-        {"GBK bytes declared UTF-8", Part::Strings, Encoded(strings, "UTF-8", Bytes::Gbk),
-         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
-        // 摘要 in GBK happens to be UTF-8 ("ժҪ"), 科目 is not
-        {"GBK bytes declared utf-8, a sheet", Part::Sheet,
-         Encoded(QString(sheet).replace(QStringLiteral("摘要"), QStringLiteral("科目")), "utf-8",
-                 Bytes::Gbk),
-         notOf.arg(QStringLiteral("%1"), QStringLiteral("utf-8"))},
-        {"GBK bytes declaring nothing", Part::Strings, Encoded(strings, nullptr, Bytes::Gbk),
-         undeclared},
-        {"Latin-1 bytes after a UTF-8 byte order mark", Part::Strings,
-         Encoded(strings, nullptr, Bytes::Latin1, kUtf8Mark), undeclared},
-        {"a UTF-8 character cut at the end", Part::Strings, cut, undeclared},
-        {"GBK bytes past the first 300 KB", Part::Strings, farInto, undeclared},
+        // 摘要 in GBK happens to be UTF-8 ("ժҪ"), é and 科目 are not
+        {"GBK bytes declared UTF-8", Part::Strings, gbkStrings,
+         notUtf8(gbkStrings.indexOf(Gbk::Encode(QStringLiteral("é"))), "UTF-8")},
+        {"GBK bytes declared utf-8, a sheet", Part::Sheet, gbkSheet,
+         notUtf8(gbkSheet.indexOf(Gbk::Encode(QStringLiteral("科"))), "utf-8")},
+        {"GBK bytes declaring nothing", Part::Strings, gbkUndeclared,
+         notUtf8(gbkUndeclared.indexOf(Gbk::Encode(QStringLiteral("é"))), nullptr)},
+        // counted from the part's first byte, its byte order mark's included
+        {"Latin-1 bytes after a UTF-8 byte order mark", Part::Strings, latinMarked,
+         notUtf8(latinMarked.indexOf('\xE9'), nullptr)},
+        {"a UTF-8 character cut at the end", Part::Strings, cut, notUtf8(cut.size() - 2, nullptr)},
+        {"GBK bytes past the first 300 KB", Part::Strings, farInto,
+         notUtf8(farInto.indexOf(Gbk::Encode(QStringLiteral("科"))), nullptr)},
         {"a shorter form written long", Part::Sheet, overlong,
-         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
+         notUtf8(overlong.indexOf("\xC0\xAF"), "UTF-8")},
         {"half a UTF-16 pair in UTF-8", Part::Sheet, halfPair,
-         notOf.arg(QStringLiteral("%1"), QStringLiteral("UTF-8"))},
+         notUtf8(halfPair.indexOf("\xED\xA0\x80"), "UTF-8")},
     };
     for (const auto& c : cases) {
         const QString path = Book(c.part, c.bytes);
@@ -431,6 +449,8 @@ TEST_F(PartTextTest, ACharacterOrReferenceXmlDoesNotAllowIsRefusedNamingThePart)
         {"U+FFFF by a reference", "&#65535;"},
         {"NUL as it is", QByteArray(1, '\0')},
         {"a control as it is", "\x01"},
+        {"U+001F as it is", "\x1F"},
+        {"U+000B as it is", "\x0B"},
         {"U+FFFE as it is", "\xEF\xBF\xBE"},
         {"U+FFFF as it is", "\xEF\xBF\xBF"},
         {"a reference with a capital X", "&#X41;"},
@@ -494,6 +514,100 @@ TEST_F(PartTextTest, ACharacterOrReferenceXmlDoesNotAllowIsRefusedNamingThePart)
                           why)
                 << label;
         }
+    }
+}
+
+// A part that is no well-formed XML is refused by both readers alike, naming it and the byte where
+// it stops being XML, as LibreOffice ends the sheet there (SpreadsheetProgramTest): each reader
+// read on past such a place its own way ("办公<费" imported "办公", <v>300</x> imported 300, an
+// attribute given twice or without quotes read as the first), and after a "<!" in an attribute's
+// value the check of the part's characters passed over the rest, a pair of references to the
+// halves of a UTF-16 pair read as bytes that are no UTF-8.  In a part converted from GBK or
+// UTF-16 the byte is that of the text as UTF-8, the declaration naming UTF-8.
+TEST_F(PartTextTest, APartThatIsNoWellFormedXmlIsRefusedByBothReadersNamingTheByte) {
+    const QString sheetPart = QString::fromLatin1(PartName(Part::Sheet));
+    const QString stringsPart = QString::fromLatin1(PartName(Part::Strings));
+    const QString stylesPart = QString::fromLatin1(PartName(Part::Styles));
+    const QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    const QByteArray main = kMain;
+    enum class Bytes16 { Utf8, Gbk, Utf16 };
+    const struct {
+        const char* label;
+        QString part;
+        QByteArray from;
+        QByteArray to;
+        QByteArray fault;  // the part stops being XML where this stands in it ("" at its end)
+        Bytes16 bytes = Bytes16::Utf8;
+    } cases[] = {
+        {"a < in a shared string", stringsPart, "<t>摘要</t>", "<t>办公<费</t>", "</t>"},
+        {"a value closed by another element's tag", sheetPart, "<v>45300</v>", "<v>300</x>",
+         "</x>"},
+        {"a value without quotes", sheetPart, "<c r=\"A1\" t=\"s\">", "<c r=A1 t=\"s\">", "A1 t"},
+        {"an attribute given twice", stylesPart, "<xf numFmtId=\"0\"/>",
+         "<xf numFmtId=\"0\" t=\"1\" t=\"2\"/>", "t=\"2\""},
+        {"a <! in a value", sheetPart, "\"><sheetData>", "\"><sheetPr codeName=\"<!\"/><sheetData>",
+         "<!\""},
+        {"a <? in a value", stringsPart, "<si><t>Café", "<si x=\"<?\"><t>Café", "<?\""},
+        {"]]> in a text", sheetPart, "<t>摘要</t>", "<t>摘]]>要</t>", "]]>"},
+        {"a text after the root", stylesPart, "</styleSheet>", "</styleSheet>Q", "Q"},
+        {"a second root", stringsPart, "</sst>", "</sst><sst/>", "<sst/>"},
+        {"the root not closed", workbookPart, "</workbook>", "", ""},
+        {"a comment holding --", sheetPart, "<sheetData>", "<sheetData><!-- a -- b -->", "-- b"},
+        {"attributes not parted by a blank", typesPart, "Extension=\"rels\" ContentType",
+         "Extension=\"rels\"ContentType", "ContentType=\"application/vnd.openxmlformats-package"},
+        {"a < in a shared string in GBK", stringsPart, "<t>摘要</t>", "<t>办公<费</t>", "</t>",
+         Bytes16::Gbk},
+        {"a value closed by another element's tag in UTF-16", sheetPart, "<v>45300</v>",
+         "<v>300</x>", "</x>", Bytes16::Utf16},
+    };
+    for (const auto& c : cases) {
+        auto parts = TestSupport::OneSheetBookParts(SheetText().toUtf8(), StringsText().toUtf8(),
+                                                    StylesText().toUtf8());
+        qsizetype at = -1;
+        for (auto& [name, bytes] : parts) {
+            if (name != c.part) {
+                continue;
+            }
+            ASSERT_EQ(bytes.count(c.from), 1) << c.label;
+            bytes.replace(c.from, c.to);
+            if (c.bytes != Bytes16::Utf8) {
+                // where it stands in the text as UTF-8, the declaration naming UTF-8
+                const QByteArray utf8 = Encoded(QString::fromUtf8(bytes), "UTF-8", Bytes::Utf8);
+                at = c.fault.isEmpty() ? utf8.size() : utf8.indexOf(c.fault);
+                bytes = c.bytes == Bytes16::Gbk
+                            ? Encoded(QString::fromUtf8(bytes), "GBK", Bytes::Gbk)
+                            : Encoded(QString::fromUtf8(bytes), "UTF-16", Bytes::Utf16Le, kLeMark);
+            } else {
+                at = c.fault.isEmpty() ? bytes.size() : bytes.indexOf(c.fault);
+            }
+        }
+        ASSERT_GE(at, 0) << c.label;
+        const QString path = dir_.Path(QStringLiteral("book%1.xlsx").arg(++books_));
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        const QString why = NotWellFormed(c.part, at);
+        const QString ofSheet = QStringLiteral("工作表“S”无法读取：");
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr) << c.label;
+        EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) +
+                             (c.part == sheetPart ? ofSheet : QString()) + why)
+            << c.label;
+        XlsxFile book;
+        const bool opened = book.Open(path, &error);
+        if (c.part == workbookPart || c.part == typesPart) {
+            EXPECT_FALSE(opened) << c.label;
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + why) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+        EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+        EXPECT_EQ(book.LastError(),
+                  (c.part == sheetPart     ? ofSheet
+                   : c.part == stringsPart ? QStringLiteral("共享字符串无法读取：")
+                                           : QStringLiteral("样式无法读取：")) +
+                      why)
+            << c.label;
+        EXPECT_EQ(book.CellText(0, 1, 4), QString()) << c.label;
     }
 }
 
@@ -619,18 +733,44 @@ TEST_F(PartTextTest, ReferencesWhereverThePiecesOfAPartEndAreCheckedAndRead) {
     }
 }
 
-// The check of a part's characters finds the same wherever the pieces it is given end: in a
-// reference, in a character of several bytes, in "<!--", "<![CDATA[", "<?" or their ends.
-TEST(XmlCharactersTest, PiecesEndingAnywhereCheckAsTheWhole) {
+// Twenty attributes a0 to a19 of empty values, and `more` after them.
+QByteArray TwentyAttributes(const QByteArray& more) {
+    QByteArray tag = "<a";
+    for (int k = 0; k < 20; ++k) {
+        tag += " a" + QByteArray::number(k) + "=\"\"";
+    }
+    return tag + more + "/>";
+}
+
+// The check that a part is XML finds the same wherever the pieces it is given end: in a tag, a
+// name, a reference, a character of several bytes, in "<!--", "<![CDATA[", "<?" or their ends.
+// What is no well-formed XML is found where it stands: a "<" in a text ("办公<费" imported
+// "办公"), a value closed by another element's tag (<v>300</x> imported 300), a value without
+// quotes, an attribute given twice (both readers took the first), a "<!" or "<?" in a value (the
+// check took it for a comment or an instruction and passed over everything after it, so that
+// "&#55357;&#56832;" after it was read), a control character as it is, "]]>" in a text, a text
+// or a second element after the root, a comment holding "--", a declaration out of place or
+// naming what XML does not know.
+TEST(WellFormedXmlTest, PiecesEndingAnywhereCheckAsTheWhole) {
+    using Fault = WellFormedXml::Fault;
     const struct {
         const char* label;
         QByteArray text;
         qsizetype fault;  // -1 for none
+        Fault kind = Fault::NotXml;
     } cases[] = {
         {"sound",
          "<?xml version=\"1.0\"?><a b=\"&#0000115;&amp;\">x&#x1F600;，\xEF\xBF\xBD<!-- &#0; & "
          "--><![CDATA[&#0; &]]]]><?p &#1; &?>&lt;&quot;</a>",
          -1},
+        {"sound, as a spreadsheet program writes a part",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<x:a xmlns:x=\"u\" "
+         "b='1' c = \"2 > &lt;\"><b/><c>t]] ]></c><d></d ><!-- - --><?p?><?q x?></x:a>\n"
+         "<!-- after -->  ",
+         -1},
+        {"sound, names beyond ASCII", QStringLiteral("<é·-.1 ab:c=\"x\"><摘要/></é·-.1>").toUtf8(),
+         -1},
+        {"sound, twenty attributes", TwentyAttributes({}), -1},
         {"a comment's end after its beginning", "<a><!-->&#0;--></a>", -1},
         {"a comment's end whole", "<a><!-- -x- ->&#0; --></a>", -1},
         {"the end of CDATA whole", "<a><![CDATA[ ]x] ]>&#0; ]]></a>", -1},
@@ -641,23 +781,98 @@ TEST(XmlCharactersTest, PiecesEndingAnywhereCheckAsTheWhole) {
         {"a reference after CDATA", "<a><![CDATA[]]>&#0;</a>", 15},
         {"a reference after an instruction", "<a><?p?>&#1;</a>", 8},
         {"a reference after a comment", "<a><!----><b c=\"&quot\"/></a>", 16},
+        {"a < in a text", QStringLiteral("<t>办公<费</t>").toUtf8(), 13},
+        {"a < before no name", "<t>a<1</t>", 4},
+        {"an element closed by another's tag", "<c><v>300</x></c>", 9},
+        {"an end tag longer than its element's name", "<c><v>3</vv></c>", 7},
+        {"an end tag of no element", "<a/></a>", 4},
+        {"a value without quotes", "<c r=A2/>", 5},
+        {"an attribute given twice", "<c t=\"a\" t=\"b\"/>", 9},
+        {"an attribute given twice among twenty", TwentyAttributes(" a7=\"\""), 133},
+        {"attributes not parted by a blank", "<c a=\"1\"b=\"2\"/>", 8},
+        {"an attribute without a value", "<c a/>", 4},
+        {"<! in an attribute's value, a UTF-16 pair by references after it",
+         "<ws><sheetPr codeName=\"<!\"/><t>&#55357;&#56832;</t></ws>", 23},
+        {"<? in an attribute's value", "<a b='<?'/>", 6},
+        {"]]> in a text", "<a>]]></a>", 3},
+        {"U+001F as it is", "<a>\x1F</a>", 3},
+        {"U+0008 in an attribute's value", "<a b=\"\x08\"/>", 6},
+        {"U+000B in a comment", "<a><!--\x0B--></a>", 7},
+        {"a text after the root", "<a/>x", 4},
+        {"a second root", "<a/><b/>", 4},
+        {"no root", " \n", 2},
+        {"an element not closed", "<a><b></b>", 10},
+        {"a text ending inside a tag", "<a><b c=\"1", 10},
+        {"-- inside a comment", "<a><!-- a -- b --></a>", 10},
+        {"a comment ending ---", "<a><!-- a ---></a>", 10},
+        {"CDATA outside the root", "<![CDATA[x]]><a/>", 0},
+        {"a declaration not at the start", " <?xml version=\"1.0\"?><a/>", 1},
+        {"a declaration inside the root", "<a><?xml version=\"1.0\"?></a>", 3},
+        {"an instruction named XML", "<?XML version=\"1.0\"?><a/>", 0},
+        {"a declaration without its version", "<?xml encoding=\"UTF-8\"?><a/>", 5},
+        {"a declaration of version 2.0", "<?xml version=\"2.0\"?><a/>", 5},
+        {"a declaration standing alone neither yes nor no",
+         "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>", 19},
+        {"an instruction's target followed by no blank", "<a><?p?x?></a>", 7},
+        {"<! beginning nothing XML knows", "<a><!ELEMENT a></a>", 3},
+        {"a name beginning with a character that only follows", QStringLiteral("<·a/>").toUtf8(),
+         1},
+        {"an ideographic space in a tag", QStringLiteral("<a\u3000b=\"1\"/>").toUtf8(), 2},
+        {"a blank between / and >", "<a / >", 4},
+        {"a document type declaration", "<!DOCTYPE a><a/>", 0, Fault::Doctype},
+        {"a document type declaration inside an element", "<a><!DOCTYPE a></a>", 3, Fault::Doctype},
     };
     for (const auto& c : cases) {
         const std::string_view text(c.text.constData(), static_cast<size_t>(c.text.size()));
         for (size_t cut = 0; cut <= text.size(); ++cut) {
             for (size_t second = cut; second <= text.size(); ++second) {
-                XmlCharacters check;
+                WellFormedXml check;
                 const bool sound =
                     check.Feed(text.data(), cut) && check.Feed(text.data() + cut, second - cut) &&
                     check.Feed(text.data() + second, text.size() - second) && check.Finish();
                 ASSERT_EQ(sound, c.fault < 0) << c.label << ", " << cut << ", " << second;
                 if (!sound) {
-                    ASSERT_EQ(check.Fault(), static_cast<std::uint64_t>(c.fault))
+                    ASSERT_EQ(check.Where(), static_cast<std::uint64_t>(c.fault))
                         << c.label << ", " << cut << ", " << second;
+                    ASSERT_EQ(check.What(), c.kind) << c.label << ", " << cut << ", " << second;
                 }
             }
         }
     }
+}
+
+// What the check holds at once is bounded: elements nested some two hundred thousand deep, or a
+// tag of some fifty thousand attributes, are refused as too large where the bound is passed,
+// before they take more; a tag of a thousand attributes, the most a hostile file gives in the
+// readers' benchmark, is checked whole, and one given twice among them is found.
+TEST(WellFormedXmlTest, WhatTheCheckHoldsIsBounded) {
+    const auto check = [](const QByteArray& text, WellFormedXml* w) {
+        return w->Feed(text.constData(), static_cast<size_t>(text.size())) && w->Finish();
+    };
+    QByteArray deep = QByteArray("<a>").repeated(300000);
+    WellFormedXml nested;
+    EXPECT_FALSE(check(deep, &nested));
+    EXPECT_EQ(nested.What(), WellFormedXml::Fault::TooLarge);
+    // a level takes its name and four bytes
+    EXPECT_EQ(nested.Where(), 3 * (kMaxXmlNamesHeld / 5) + 1);
+    QByteArray many = "<a";
+    for (int k = 0; k < 100000; ++k) {
+        many += " b" + QByteArray::number(k) + "=\"\"";
+    }
+    WellFormedXml attributes;
+    EXPECT_FALSE(check(many + "/>", &attributes));
+    EXPECT_EQ(attributes.What(), WellFormedXml::Fault::TooLarge);
+    EXPECT_LT(attributes.Where(), static_cast<std::uint64_t>(many.size()) / 2);
+    QByteArray thousand = "<a><c";
+    for (int k = 0; k < 1000; ++k) {
+        thousand += " b" + QByteArray::number(k) + "=\"\"";
+    }
+    WellFormedXml sound;
+    EXPECT_TRUE(check(thousand + "/><c b1=\"\"/></a>", &sound));
+    WellFormedXml twice;
+    EXPECT_FALSE(check(thousand + " b999=\"\"/></a>", &twice));
+    EXPECT_EQ(twice.What(), WellFormedXml::Fault::NotXml);
+    EXPECT_EQ(twice.Where(), static_cast<std::uint64_t>(thousand.size()) + 1);
 }
 
 // GBK and GB18030 text is decoded a piece at a time wherever the pieces end, a character cut

@@ -131,6 +131,56 @@ TEST_F(SpreadsheetProgramTest, WrittenAndPatchedWorkbooksOpenWithTheirValues) {
     EXPECT_EQ(At(b, 5, 1), QStringLiteral("单位：元"));
 }
 
+// A text that looks like the escape "_xHHHH_", or holds a control character, opens in
+// LibreOffice as it was written by every writer (in memory, streamed, patched), as both our
+// readers read it back (NewWorkbookTest): "_x0041_" written as it was read back "A".
+TEST_F(SpreadsheetProgramTest, TextsLookingLikeEscapesOpenAsTheyWereWritten) {
+    const QString texts[] = {QStringLiteral("_x0041_"), QStringLiteral("_x005F_"),
+                             QStringLiteral("收_x0041_x0042_款"),
+                             QStringLiteral("a\x01"
+                                            "b")};
+    const QString in = dir_.MakeDir(QStringLiteral("in"));
+    QStringList files;
+    for (const char* how : {"memory", "streamed", "patched"}) {
+        const QString path = in + QString::fromLatin1(how) + QStringLiteral(".xlsx");
+        const bool streamed = QByteArray(how) == "streamed";
+        const bool patched = QByteArray(how) == "patched";
+        NewWorkbook book;
+        QString error;
+        if (streamed) {
+            ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+        }
+        NewSheet& sheet = book.AddSheet(QStringLiteral("摘要"));
+        sheet.SetText(1, 2, QStringLiteral("摘要"));
+        for (int i = 0; i < static_cast<int>(std::size(texts)) && !patched; ++i) {
+            sheet.SetText(i + 1, 1, texts[i]);
+        }
+        ASSERT_TRUE(book.Save(path, &error)) << how << ": " << error.toStdString();
+        if (patched) {
+            XlsxFile file;
+            ASSERT_TRUE(file.Open(path, &error)) << error.toStdString();
+            for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+                ASSERT_TRUE(file.SetCellText(0, i + 1, 1, texts[i])) << i;
+            }
+            ASSERT_TRUE(file.Save(&error)) << error.toStdString();
+        }
+        files << path;
+    }
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), files, out));
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(file, &error);
+        ASSERT_NE(reader, nullptr) << name.toStdString() << ": " << error.toStdString();
+        for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+            EXPECT_EQ(At(shown, i + 1, 1), texts[i]) << name.toStdString() << ", " << i;
+            EXPECT_EQ(reader->CellText(0, i + 1, 1), texts[i]) << name.toStdString() << ", " << i;
+        }
+    }
+}
+
 TEST_F(SpreadsheetProgramTest, FormulasReadingAPatchedSheetAndFormulasWithoutResultAreComputed) {
     // LibreOffice never recalculates an .xlsx on load by default: it shows what is cached
     NewWorkbook tpl;
@@ -635,6 +685,11 @@ TEST_F(SpreadsheetProgramTest, OurReadersReadSheetsAsLibreOfficeReadsThem) {
 // for 科目 before they refused them); a character XML does not allow, by a reference (a UTF-16
 // pair as two references, one beyond U+10FFFF) or as it is, and a reference that is none
 // ("&#X41;"), end the sheet at their cell (our readers read "������" for the pair).
+// A row of A1 1, `cell` and C1 3.
+QByteArray BetweenOneAndThree(const QByteArray& cell) {
+    return "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + cell + "<c r=\"C1\"><v>3</v></c></row>";
+}
+
 TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
     const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
     const QByteArray strings =
@@ -707,6 +762,52 @@ TEST_F(SpreadsheetProgramTest, WhatOurReadersRefuseLibreOfficeMisreads) {
          {},
          1,
          2,
+         ""},
+        // XML that is not well-formed in B1: LibreOffice ends the sheet there, C1 left out
+        {"lt-in-text",
+         BetweenOneAndThree("<c r=\"B1\" t=\"inlineStr\"><is><t>办公<费</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"end-tag-of-another", BetweenOneAndThree("<c r=\"B1\"><v>300</x></c>"), {}, 1, 3, ""},
+        {"value-without-quotes", BetweenOneAndThree("<c r=B1><v>2</v></c>"), {}, 1, 3, ""},
+        {"attribute-twice",
+         BetweenOneAndThree("<c r=\"B1\" t=\"inlineStr\" t=\"n\"><is><t>x</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"lt-bang-in-value",
+         BetweenOneAndThree("<c r=\"B1\" t=\"inlineStr\" x=\"<!\"><is><t>x</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"control-1f",
+         BetweenOneAndThree("<c r=\"B1\" t=\"inlineStr\"><is><t>a\x1F"
+                            "b</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"cdata-end-in-text",
+         BetweenOneAndThree("<c r=\"B1\" t=\"inlineStr\"><is><t>a]]>b</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"attributes-not-parted",
+         BetweenOneAndThree("<c r=\"B1\"t=\"inlineStr\"><is><t>x</t></is></c>"),
+         {},
+         1,
+         3,
+         ""},
+        {"comment-holding-dashes",
+         BetweenOneAndThree("<c r=\"B1\"><v>2</v><!-- a -- b --></c>"),
+         {},
+         1,
+         3,
          ""},
     };
     QStringList files;

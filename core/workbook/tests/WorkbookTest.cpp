@@ -844,6 +844,133 @@ TEST_F(NewWorkbookTest, CellTextLimitCountsCharactersNotBytes) {
     }
 }
 
+// Every writer writes a cell's text so that both readers read it back as it was: a text that
+// looks like the escape "_xHHHH_" (written as it was, "_x0041_" read back "A"), a control
+// character, U+FFFE and U+FFFF (written through their escapes); bytes given as UTF-8 that are
+// none are written as U+FFFD, never as they are, where no reader would open the file.
+TEST_F(NewWorkbookTest, EveryWriterWritesATextThatReadsBackAsItWas) {
+    const QString replaced = QString(3, QChar(QChar::ReplacementCharacter));
+    const struct {
+        const char* label;
+        QByteArray utf8;
+        QString read;  // by both readers, from the writers of a new workbook
+    } cases[] = {
+        {"an escape's look", "_x0041_", QStringLiteral("_x0041_")},
+        {"an escape's look in small letters", "_x004a_", QStringLiteral("_x004a_")},
+        {"the escape of a _", "_x005F_", QStringLiteral("_x005F_")},
+        {"escapes' looks one after the other", "收_x0041_x0042_款",
+         QStringLiteral("收_x0041_x0042_款")},
+        {"an escape's look after a _x", "_x_x000D_", QStringLiteral("_x_x000D_")},
+        {"no hexadecimal digits", "_x00G1_", QStringLiteral("_x00G1_")},
+        {"a sign among the digits", "_x+041_", QStringLiteral("_x+041_")},
+        {"an escape's look cut short", "_x0041", QStringLiteral("_x0041")},
+        {"NUL", QByteArray("a\0b", 3), QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {"U+0001", "\x01", QStringLiteral("\x01")},
+        {"U+001F",
+         "a\x1F"
+         "b",
+         QStringLiteral("a\x1F"
+                        "b")},
+        {"U+FFFE", "\xEF\xBF\xBE", QStringLiteral("\uFFFE")},
+        {"U+FFFF after a character", "账\xEF\xBF\xBF", QStringLiteral("账\uFFFF")},
+        {"a tab and a line end", "a\tb\nc", QStringLiteral("a\tb\nc")},
+        {"half a UTF-16 pair in UTF-8",
+         "a\xED\xA0\xBD"
+         "b",
+         QStringLiteral("a") + replaced + QStringLiteral("b")},
+        {"a character cut short", "a\xE6\x91", QStringLiteral("a") + replaced.left(2)},
+    };
+    enum class Writer { InMemory, Streamed, Patched };
+    for (const Writer writer : {Writer::InMemory, Writer::Streamed, Writer::Patched}) {
+        const char* how = writer == Writer::InMemory   ? "in memory"
+                          : writer == Writer::Streamed ? "streamed"
+                                                       : "patched";
+        const QString path = dir_.Path(QStringLiteral("texts.xlsx"));
+        QFile::remove(path);
+        QString error;
+        NewWorkbook book;
+        if (writer == Writer::Streamed) {
+            ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+        }
+        NewSheet& sheet = book.AddSheet(QStringLiteral("摘要"));
+        sheet.SetText(1, 1, QStringLiteral("摘要"));
+        for (size_t i = 0; writer != Writer::Patched && i < std::size(cases); ++i) {
+            sheet.SetTextUtf8(static_cast<int>(i) + 2, 1, cases[i].utf8);
+        }
+        ASSERT_TRUE(book.Save(path, &error)) << how << ": " << error.toStdString();
+        if (writer == Writer::Patched) {
+            XlsxFile patched;
+            ASSERT_TRUE(patched.Open(path, &error)) << error.toStdString();
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                ASSERT_TRUE(patched.SetCellText(0, static_cast<int>(i) + 2, 1,
+                                                QString::fromUtf8(cases[i].utf8)))
+                    << cases[i].label;
+            }
+            ASSERT_TRUE(patched.Save(&error)) << error.toStdString();
+        }
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << how << ": " << error.toStdString();
+        XlsxFile again;
+        ASSERT_TRUE(again.Open(path, &error)) << how << ": " << error.toStdString();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            // XlsxFile is given the text as Qt reads the bytes
+            const QString expected = writer == Writer::Patched ? QString::fromUtf8(c.utf8) : c.read;
+            const int row = static_cast<int>(i) + 2;
+            EXPECT_EQ(reader->CellText(0, row, 1), expected) << c.label << ", " << how;
+            EXPECT_EQ(again.CellText(0, row, 1), expected)
+                << c.label << ", " << how << ": " << again.LastError().toStdString();
+        }
+    }
+}
+
+// A sheet's name stands in an attribute of the workbook part, where no escape reads: a name
+// holding a character XML cannot carry there is refused by every writer, leaving nothing (the
+// workbook written was one no reader opened), and a legal name is made without it.
+TEST_F(NewWorkbookTest, ASheetNameXmlCannotCarryIsRefused) {
+    const QString path = dir_.Path(QStringLiteral("x.xlsx"));
+    const struct {
+        const char* label;
+        QString name;
+        QString problem;
+        QString legal;
+    } cases[] = {
+        {"U+0001", QStringLiteral("现金\x01"),
+         QStringLiteral("工作表名“现金\x01”含有 XML 不能容纳的字符 U+0001"),
+         QStringLiteral("现金_")},
+        {"U+001F",
+         QStringLiteral("a\x1F"
+                        "b"),
+         QStringLiteral("工作表名“a\x1F"
+                        "b”含有 XML 不能容纳的字符 U+001F"),
+         QStringLiteral("a_b")},
+        {"U+FFFF", QStringLiteral("a\uFFFF"),
+         QStringLiteral("工作表名“a\uFFFF”含有 XML 不能容纳的字符 U+FFFF"), QStringLiteral("a_")},
+        {"half a UTF-16 pair", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
+         QStringLiteral("工作表名“a") + QChar(0xD83D) +
+             QStringLiteral("b”含有 XML 不能容纳的字符 U+D83D"),
+         QStringLiteral("a_b")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SheetNameProblem(c.name), c.problem) << c.label;
+        EXPECT_EQ(LegalSheetName(c.name), c.legal) << c.label;
+        EXPECT_TRUE(SheetNameProblem(c.legal).isEmpty()) << c.label;
+        for (const bool streamed : {false, true}) {
+            NewWorkbook book;
+            QString error;
+            if (streamed) {
+                ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+            }
+            book.AddSheet(c.name).SetText(1, 1, QStringLiteral("x"));
+            EXPECT_FALSE(book.Save(path, &error)) << c.label << ", " << streamed;
+            EXPECT_TRUE(error.contains(c.problem))
+                << c.label << ", " << streamed << ": " << error.toStdString();
+            EXPECT_TRUE(FilesIn(dir_.Path()).isEmpty()) << c.label << ", " << streamed;
+        }
+    }
+    EXPECT_EQ(SheetNameProblem(QStringLiteral("账\U0001F600")), QString());
+}
+
 TEST(SheetNameTest, LegalNamesAreMadeFromAnyText) {
     EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")),
               QStringLiteral("1001_现金_日记账"));
@@ -1492,6 +1619,81 @@ TEST_F(PatchTest, AnEmptyCellReadsTheStyleANewCellThereTakes) {
         EXPECT_EQ(in.CellText(0, c.row, c.col), QStringLiteral("1.5")) << c.row << ',' << c.col;
         EXPECT_EQ(in.CellStyleAt(0, c.row, c.col).numberFormat, QString::fromUtf8(c.format))
             << c.row << ',' << c.col << " written";
+    }
+}
+
+// Every yes-or-no attribute XlsxFile reads is read as LibreOffice reads it, through one reader
+// (ReadBooleanAttribute): "1", "true", "on" and a whole number but 0 are yes, "yes", "TRUE" and
+// "0" no.  Read by their first character, "yes" made a row's format (customFormat) the style of
+// a new cell there, a report's 42 shown 1900-02-10 where LibreOffice shows 42, made a font bold,
+// a cell's text wrapped, a column and a row hidden and a sheet centred on its page, and kept a
+// workbook's "fullCalcOnLoad" that LibreOffice does not take for a recalculation.
+TEST_F(PatchTest, YesOrNoAttributesReadAsLibreOfficeReadsThem) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const struct {
+        const char* written;
+        bool yes;
+    } cases[] = {{"1", true},     {"true", true}, {"on", true}, {" 2", true},     {"yes", false},
+                 {"TRUE", false}, {"0", false},   {"y", false}, {"false", false}, {"Yes", false}};
+    for (const auto& c : cases) {
+        const QByteArray x = c.written;
+        auto parts = TestSupport::OneSheetBookParts(
+            "<worksheet xmlns=\"" + main + "\"><sheetViews><sheetView tabSelected=\"" + x +
+                "\" workbookViewId=\"0\"/></sheetViews><cols><col min=\"2\" max=\"2\" "
+                "width=\"9\" customWidth=\"1\" hidden=\"" +
+                x + "\"/></cols><sheetData><row r=\"1\" s=\"1\" customFormat=\"" + x +
+                "\"/><row r=\"2\" ht=\"15\" customHeight=\"1\" hidden=\"" + x +
+                "\"><c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>粗</t></is></c><c r=\"B2\" "
+                "s=\"3\" t=\"inlineStr\"><is><t>折</t></is></c></row></sheetData><printOptions "
+                "horizontalCentered=\"" +
+                x + "\" verticalCentered=\"" + x + "\"/></worksheet>",
+            {},
+            "<styleSheet xmlns=\"" + main +
+                "\"><fonts count=\"2\"><font><sz val=\"11\"/></font><font><b val=\"" + x +
+                "\"/><sz val=\"11\"/></font></fonts><cellXfs count=\"4\"><xf numFmtId=\"0\"/>"
+                "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"0\" fontId=\"1\" "
+                "applyFont=\"1\"/><xf numFmtId=\"0\" applyAlignment=\"1\"><alignment "
+                "wrapText=\"" +
+                x + "\"/></xf></cellXfs></styleSheet>");
+        for (auto& [name, bytes] : parts) {
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                bytes.replace(QByteArray("</workbook>"),
+                              QByteArray("<calcPr calcId=\"191029\" fullCalcOnLoad=\"" + x +
+                                         "\"/></workbook>"));
+            }
+        }
+        const QString path = dir_.Path(QStringLiteral("flags.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.written;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.written << ": " << error.toStdString();
+        EXPECT_EQ(book.CellStyleAt(0, 2, 1).bold, c.yes) << c.written;
+        EXPECT_EQ(book.CellStyleAt(0, 2, 2).wrap, c.yes) << c.written;
+        EXPECT_EQ(book.ColumnWidth(0, 2), c.yes ? 0 : 9) << c.written;
+        EXPECT_EQ(book.RowHeight(0, 2), c.yes ? 0 : 15) << c.written;
+        EXPECT_EQ(book.PageSetupOf(0).centerHorizontally, c.yes) << c.written;
+        EXPECT_EQ(book.PageSetupOf(0).centerVertically, c.yes) << c.written;
+        // a new cell in the row takes the row's date format only when the row has a format
+        ASSERT_TRUE(book.SetCellText(0, 1, 1, QStringLiteral("42"))) << c.written;
+        book.SetFirstSheetActive();
+        book.ForceRecalculation();
+        ASSERT_TRUE(book.Save(&error)) << c.written << ": " << error.toStdString();
+        XlsxFile saved;
+        ASSERT_TRUE(saved.Open(path, &error)) << c.written << ": " << error.toStdString();
+        EXPECT_EQ(saved.CellText(0, 1, 1),
+                  c.yes ? QStringLiteral("1900-02-10") : QStringLiteral("42"))
+            << c.written;
+        // a sheet shown selected keeps its flag; one not is given "1"
+        const QByteArray sheet = PackagePart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(
+            sheet.contains(QByteArray("tabSelected=\"" + (c.yes ? x : QByteArray("1")) + "\"")))
+            << c.written << ": " << sheet.toStdString();
+        // a recalculation not asked for already is asked for
+        const QByteArray workbook = PackagePart(path, QStringLiteral("xl/workbook.xml"));
+        EXPECT_TRUE(workbook.contains(
+            QByteArray("fullCalcOnLoad=\"" + (c.yes ? x : QByteArray("1")) + "\"")))
+            << c.written << ": " << workbook.toStdString();
     }
 }
 

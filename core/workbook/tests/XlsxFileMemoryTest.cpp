@@ -737,51 +737,68 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsNoMoreThanItsBudget) {
 }
 
 // One tag of 12 million empty attributes (60 MB of XML in a workbook of some hundred KB) in a
-// sheet, the styles or the shared strings: the import reader takes no more for it than its
-// scanner's buffer, as it reads an attribute from the tag's text when asked for and holds none
-// apart (held as views, such a tag took 1.15 GB); XlsxFile, which counts them, refuses the part
-// within its limit.
+// sheet, the styles or the shared strings: the attribute is given again and again, which makes
+// the part no XML where it is given the second time, and both readers refuse it there, naming
+// the part and the byte, having taken no more for it than a piece of its text (held as views,
+// such a tag took 1.15 GB; the import reader took its scanner's 64 MB buffer and read the tag as
+// its first attribute).
 TEST_F(XlsxFileMemoryTest, ATagOfMillionsOfAttributesTakesNoMoreThanItsText) {
-    const QByteArray attributes = QByteArray(" a=\"\"").repeated(1000);
+    const QByteArray attribute = " a=\"\"";
+    const QByteArray attributes = attribute.repeated(1000);
     const qint64 thousands = 12000;
     const QByteArray styles = QByteArray("<styleSheet xmlns=\"") + kMain +
                               "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
                               "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"";
+    const QByteArray sheetHead =
+        QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData><row r=\"1\"><c r=\"A1\"";
+    const QByteArray stringsHead = QByteArray("<sst xmlns=\"") + kMain + "\"><si";
+    // where the attribute is given the second time
+    const auto second = [&attribute](const QByteArray& head) {
+        return head.size() + attribute.size() + 1;
+    };
+    const auto notXml = [](const char* part, qsizetype at) {
+        return QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
+            .arg(QString::fromLatin1(part))
+            .arg(at);
+    };
     const struct {
         const char* label;
         QString path;
-        const char* refusal;  // how XlsxFile's "E read <why>" begins
+        QString importRefusal;  // after "E open “<path>”："
+        QString fileRefusal;    // after "E read "
     } cases[] = {
         {"a cell's tag",
          Book(QStringLiteral("attributes-sheet.xlsx"),
               {{"<row r=\"1\"><c r=\"A1\"", attributes, thousands, "><v>7</v></c></row>"}}),
-         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”"},
+         QStringLiteral("工作表“凭证”无法读取：") +
+             notXml("xl/worksheets/sheet1.xml", second(sheetHead)),
+         QStringLiteral("工作表“凭证”无法读取：") +
+             notXml("xl/worksheets/sheet1.xml", second(sheetHead))},
         {"a cell format's tag",
          Book(QStringLiteral("attributes-styles.xlsx"),
               {{"<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c></row>", {}, 0, {}}},
               {{QStringLiteral("xl/styles.xml"), styles, attributes, thousands,
                 "/></cellXfs></styleSheet>"}}),
-         "样式无法读取：工作簿过大：部件“xl/styles.xml”"},
+         notXml("xl/styles.xml", second(styles)),
+         QStringLiteral("样式无法读取：") + notXml("xl/styles.xml", second(styles))},
         {"a shared string's tag",
          Book(QStringLiteral("attributes-strings.xlsx"),
               {{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {}, 0, {}}},
-              {{QStringLiteral("xl/sharedStrings.xml"),
-                QByteArray("<sst xmlns=\"") + kMain + "\"><si", attributes, thousands,
+              {{QStringLiteral("xl/sharedStrings.xml"), stringsHead, attributes, thousands,
                 "><t>收入</t></si></sst>"}}),
-         "共享字符串无法读取：工作簿过大：部件“xl/sharedStrings.xml”"},
+         notXml("xl/sharedStrings.xml", second(stringsHead)),
+         QStringLiteral("共享字符串无法读取：") +
+             notXml("xl/sharedStrings.xml", second(stringsHead))},
     };
     for (const auto& c : cases) {
         ASSERT_LT(QFileInfo(c.path).size(), 1 << 20) << c.label;
         const Reading import = Read(QStringLiteral("reader"), c.path);
-        EXPECT_EQ(import.outcome, QStringLiteral("OK 1")) << c.label;
-        // the scanner's buffer holds the tag, twice over while it grows
-        EXPECT_LE(Taken(import), 2 * kTokenKb + kBesideBudgetKb)
-            << c.label << ": " << import.peakKb << " kB";
+        EXPECT_EQ(import.outcome, QStringLiteral("E open “%1”：").arg(c.path) + c.importRefusal)
+            << c.label;
+        EXPECT_LE(Taken(import), kBesideBudgetKb) << c.label << ": " << import.peakKb << " kB";
         const Reading file = Read(QStringLiteral("xlsxfile"), c.path);
-        EXPECT_TRUE(
-            file.outcome.startsWith(QStringLiteral("E read ") + QString::fromUtf8(c.refusal)))
-            << c.label << ": " << file.outcome.toStdString();
-        EXPECT_LE(Taken(file), kLimitKb) << c.label << ": " << file.peakKb << " kB";
+        EXPECT_EQ(file.outcome, QStringLiteral("E read ") + c.fileRefusal) << c.label;
+        EXPECT_LE(Taken(file), kBesideBudgetKb) << c.label << ": " << file.peakKb << " kB";
     }
 }
 

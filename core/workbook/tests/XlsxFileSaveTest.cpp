@@ -461,6 +461,88 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
     }
 }
 
+// A part the readers read that is no well-formed XML (a value closed by another element's tag, a
+// "<" in a text, a value without quotes, an attribute given twice) is refused by both readers,
+// naming it and the byte, and no save writes it, whether it was read and refused, or never read
+// (a sheet not walked, shared strings or styles no cell needed): every save fails naming it and
+// leaves nothing behind, where one copied it as it was and wrote a workbook no reader opened.
+TEST_F(XlsxFileSaveTest, APartTheReadersRefuseAsNoXmlIsNeverSaved) {
+    const QString sheet2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    const struct {
+        const char* label;
+        QString part;
+        QByteArray from;
+        QByteArray to;
+        QByteArray fault;  // the part is no XML from where this stands in it
+        QString told;      // what comes before the reason
+        bool read;         // a read of A1 and B1 of "凭证" comes across it
+    } cases[] = {
+        {"a sheet's value closed by another element's tag", QString::fromLatin1(kSheetPart),
+         "45300</v>", "45300</x>", "</x>", QStringLiteral("工作表“凭证”无法读取："), true},
+        {"a < in a shared string", QString::fromLatin1(kStringsPart), "<t>收入</t>", "<t>收<入</t>",
+         "</t>", QStringLiteral("共享字符串无法读取："), true},
+        {"a value of the styles without quotes", QString::fromLatin1(kStylesPart),
+         "numFmtId=\"14\"", "numFmtId=14", "14 ", QStringLiteral("样式无法读取："), true},
+        {"an attribute given twice in a sheet not read", sheet2, "<sheetData/>",
+         "<sheetData a=\"1\" a=\"2\"/>", "a=\"2\"", QStringLiteral("工作表“其他”无法读取："),
+         false},
+    };
+    const QString input = dir_.Path(QStringLiteral("in.xlsx"));
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    for (const auto& c : cases) {
+        auto parts = CheckedParts();
+        qsizetype at = -1;
+        for (auto& [name, bytes] : parts) {
+            if (name == c.part) {
+                ASSERT_EQ(bytes.count(c.from), 1) << c.label;
+                bytes.replace(c.from, c.to);
+                at = bytes.indexOf(c.fault);
+            }
+        }
+        ASSERT_GE(at, 0) << c.label;
+        const QString why = QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
+                                .arg(c.part)
+                                .arg(at);
+        QFile::remove(input);
+        ASSERT_TRUE(TestSupport::WritePackage(input, parts)) << c.label;
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(input, &error), nullptr) << c.label;
+        const QString told =
+            (c.part == QString::fromLatin1(kSheetPart) || c.part == sheet2) ? c.told + why : why;
+        EXPECT_EQ(error, QStringLiteral("“%1”：").arg(input) + told) << c.label;
+        const std::vector<std::pair<const char*, std::function<bool(XlsxFile&)>>> saves = {
+            {"read and changed",
+             [&](XlsxFile& book) {
+                 const bool read = book.CellText(0, 1, 1) == QStringLiteral("2024-01-09") &&
+                                   book.CellText(0, 1, 2) == QStringLiteral("收入");
+                 EXPECT_EQ(read, !c.read) << c.label << ": " << book.LastError().toStdString();
+                 if (c.read) {
+                     EXPECT_EQ(book.LastError(), c.told + why) << c.label;
+                 }
+                 book.SetFirstSheetActive();
+                 return book.SaveAs(out, &error);
+             }},
+            {"recalculated",
+             [&](XlsxFile& book) {
+                 book.ForceRecalculation();
+                 return book.SaveAs(out, &error);
+             }},
+            {"as read", [&](XlsxFile& book) { return book.SaveAs(out, &error); }},
+        };
+        for (const auto& [how, save] : saves) {
+            XlsxFile book;
+            ASSERT_TRUE(book.Open(input, &error)) << c.label << ", " << how;
+            error.clear();
+            EXPECT_FALSE(save(book)) << c.label << ", " << how;
+            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(out) + told)
+                << c.label << ", " << how;
+            EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("in.xlsx")})
+                << c.label << ", " << how;
+            QFile::remove(out);
+        }
+    }
+}
+
 // A save unpacks every part it copies or writes as read, to check it: never more than a reader
 // may unpack.  A part no reader reads that claims more (its data unpacks to more than 1,000
 // times its size), or parts that claim more together, fail every save before anything is

@@ -636,8 +636,10 @@ TEST_F(PzXlsImportTest, ACellPointingToAMissingSharedStringImportsNothing) {
 // before its own imports its own; a sheet whose cells give their type by a character reference
 // (of any length: "&#0000000000115;" was kept as written, a type not known, and the cells read
 // as the numbers of their strings) and carry attributes of another namespace imports its texts;
-// two workbooks in one package, shared strings declared UTF-8 holding GBK bytes, and a
-// reference to a character XML does not allow (which imported as "������"), are refused.
+// two workbooks in one package, shared strings declared UTF-8 holding GBK bytes (named by the
+// byte where they stop being UTF-8), a reference to a character XML does not allow (which
+// imported as "������") and a summary holding a "<" as it is (办公<费 imported as 办公, the
+// import said it was done) are refused, naming the part and the byte.
 TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
     const QStringList names = PzXlsColumnNames();
     const auto lines = [](const QString& zy) {
@@ -716,18 +718,27 @@ TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
             bytes->replace(" t=\"s\"", " t=\"&#55357;&#56832;\"");
         }
     });
-    // why a part is refused where `written` stands in it
+    // why a part is refused where `written` stands in it, `after` bytes on
     const auto notXml = [](const std::vector<std::pair<QString, QByteArray>>& parts,
-                           const QString& part, const QByteArray& written) {
+                           const QString& part, const QByteArray& written, qsizetype after = 0) {
         for (const auto& [name, bytes] : parts) {
             if (name == part) {
                 return QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
                     .arg(part)
-                    .arg(bytes.indexOf(written));
+                    .arg(bytes.indexOf(written) + after);
             }
         }
         return QString();
     };
+    // a summary holding a "<" as it is (LibreOffice ends the sheet there; the import took
+    // "办公" and said it was done)
+    const auto rawLt = changed([](const QString& name, QByteArray* bytes) {
+        if (name == QStringLiteral("xl/sharedStrings.xml")) {
+            bytes->replace(QStringLiteral("本表的").toUtf8(), QStringLiteral("办公<费").toUtf8());
+        }
+    });
+    const QString rawLtPath = dir_.Path(QStringLiteral("raw-lt.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(rawLtPath, rawLt));
     const QString paddedPath = dir_.Path(QStringLiteral("padded.xlsx"));
     ASSERT_TRUE(TestSupport::WritePackage(paddedPath, padded));
     const QString beyondPath = dir_.Path(QStringLiteral("beyond.xlsx"));
@@ -750,10 +761,23 @@ TEST_F(PzXlsImportTest, WorkbooksOfOtherProgramsImportAsLibreOfficeReadsThem) {
         {"two workbooks", twoPath,
          QStringLiteral("工作簿已损坏：部件“_rels/.rels”指向不止一个工作簿部件")},
         {"GBK strings", gbkPath,
-         QStringLiteral("工作簿已损坏：部件“xl/sharedStrings.xml”的内容不是它声明的编码“UTF-8”")},
+         QStringLiteral("工作簿已损坏：部件“xl/sharedStrings.xml”的内容在第 %1 字节处不是它声明的"
+                        "编码“UTF-8”")
+             .arg([&gbkStrings] {
+                 for (const auto& [name, bytes] : gbkStrings) {
+                     if (name == QStringLiteral("xl/sharedStrings.xml")) {
+                         return bytes.indexOf(Gbk::Encode(QStringLiteral("科")));
+                     }
+                 }
+                 return qsizetype{-1};
+             }())},
         {"references with leading zeros", paddedPath, {}},
         {"a reference beyond U+10FFFF", beyondPath,
          notXml(beyondUnicode, QStringLiteral("xl/sharedStrings.xml"), "&#1114112;")},
+        // the "<" of "</t>" after 费 is where it stops being XML: "<费" reads as the start of a tag
+        {"a < in a summary", rawLtPath,
+         notXml(rawLt, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("办公<费").toUtf8(),
+                QStringLiteral("办公<费").toUtf8().size())},
         {"a UTF-16 pair as two references", pairPath,
          QStringLiteral("工作表“凭证”无法读取：") +
              notXml(pairInSheet, QStringLiteral("xl/worksheets/sheet1.xml"), "&#55357;")},

@@ -93,6 +93,7 @@ TEST_F(MonthReportSofficeTest, ReportHeldOpenByLibreOfficeIsLeftAlone) {
     ASSERT_EQ(Make(), MonthReportOutcome::Written);
     const QByteArray before = TestSupport::ReadFile(report_);
     const TestSupport::SofficeTurn turn;
+    ASSERT_TRUE(turn.Refusal().isEmpty()) << turn.Refusal().toStdString();
     QProcess office;
     office.start(soffice_, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                             QStringLiteral("-env:UserInstallation=file://") +

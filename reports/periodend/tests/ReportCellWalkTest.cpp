@@ -428,6 +428,60 @@ TEST_F(MonthReportTest, ADefinitionSheetThatCannotBeReadFailsWithTheReason) {
     EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
 }
 
+// A definition that is no well-formed XML fails the month's report with the reason, naming the
+// part and the byte, and leaves the earlier report: a "<!" in an attribute's value made the check
+// of its characters pass over the rest of the sheet, whose "&#55357;&#56832;办公费" was read into
+// bytes that are no UTF-8, and the report was said to be written where no program opened it.
+// Styles that no cell of the walk needs are read through before the report is saved: a report
+// holding styles the readers refuse is never written.
+TEST_F(MonthReportTest, ADefinitionThatIsNoXmlFailsSayingWhereAndLeavesTheEarlierReport) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray sheet = "<worksheet xmlns=\"" + main +
+                             "\"><sheetPr codeName=\"x\"/><sheetData><row r=\"1\"><c r=\"A1\" "
+                             "t=\"inlineStr\"><is><t>办公费</t></is></c></row><row r=\"2\"><c "
+                             "r=\"A2\" t=\"inlineStr\"><is><t>?v:100</t></is></c></row>"
+                             "</sheetData></worksheet>";
+    const QByteArray hidden = QByteArray(sheet)
+                                  .replace("codeName=\"x\"", "codeName=\"<!\"")
+                                  .replace("<t>办公费</t>", "<t>&#55357;&#56832;办公费</t>");
+    const QByteArray styles = TestSupport::DateStylesPart();
+    const QByteArray closedByAnother = QByteArray(styles).replace("</cellXfs>", "</cellXf>");
+    const struct {
+        const char* label;
+        QByteArray sheet;
+        QByteArray styles;
+        QString why;   // the reason, as the memo's lines give it
+        bool written;  // the walk went through, the report could not be written
+    } cases[] = {
+        {"a <! in a value, a UTF-16 pair by references after it", hidden, styles,
+         QStringLiteral("工作表“S”无法读取：工作簿已损坏：部件“xl/worksheets/sheet1.xml”在第 %1 "
+                        "字节处不是完好的 XML")
+             .arg(hidden.indexOf("\"<!") + 1),
+         false},
+        {"styles no cell needs, closed by another element's tag", sheet, closedByAnother,
+         QStringLiteral("无法写入工作簿“%1”：工作簿已损坏：部件“xl/styles.xml”在第 %2 字节处不是"
+                        "完好的 XML")
+             .arg(report_)
+             .arg(closedByAnother.indexOf("</cellXf>")),
+         true},
+    };
+    for (const auto& c : cases) {
+        WriteDefinition(QStringLiteral("?v:1"));
+        ASSERT_EQ(Make(), MonthReportOutcome::Written) << c.label;
+        QFile::remove(bbdy_);
+        ASSERT_TRUE(
+            TestSupport::WritePackage(bbdy_, TestSupport::OneSheetBookParts(c.sheet, {}, c.styles)))
+            << c.label;
+        EXPECT_EQ(Make(), MonthReportOutcome::Failed) << c.label;
+        EXPECT_EQ(error_, c.why) << c.label;
+        EXPECT_EQ(memo_.lines,
+                  c.written ? ReportWriteFailedLines(report_, c.why) : ReportFailedLines(c.why))
+            << c.label;
+        EXPECT_EQ(ReportCell(2, 1), QStringLiteral("1")) << c.label;
+        EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden).size(), 1) << c.label;
+    }
+}
+
 TEST_F(MonthReportTest, AReportThatCannotBeWrittenSaysWhyAndIsNotTakenForLocked) {
     WriteDefinition(QStringLiteral("?v:100"));
     ASSERT_TRUE(QDir().mkpath(report_));  // a folder where the report goes

@@ -90,7 +90,7 @@ TEST_F(VoucherEntryCoreTest, FirstUseTipByStateColumnAndLine) {
     seen.shown[static_cast<size_t>(FirstUseTip::AddKj)] = true;
     EXPECT_EQ(DueFirstUseTip(seen, VoucherMode::Add, 2, {}, {}), std::nullopt);
     EXPECT_EQ(FirstUseTipText(FirstUseTip::UseCalc),
-              QStringLiteral("在借贷方处，按空格键 = 可以调出计算器\n\n-------- 本提示只出现这一次 "
+              QStringLiteral("在借贷方处，按 = 键可以调出计算器\n\n-------- 本提示只出现这一次 "
                              "--------"));
     EXPECT_EQ(FirstUseTipSection(FirstUseTip::AddZy), QStringLiteral("RunParams"));
     EXPECT_EQ(FirstUseTipValue(FirstUseTip::AddZy), QStringLiteral("0"));

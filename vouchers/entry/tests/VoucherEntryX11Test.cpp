@@ -184,8 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, debit);
         QVERIFY(OpenWindow());
         for (int round = 1; round <= 3; ++round) {
-            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
-                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(RoundHasKeyboard(round), qPrintable(TestSupport::ServerFocusText()));
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             Typing typing(keys);
             const bool typed = QTest::qWaitFor(
@@ -223,8 +222,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
         QVERIFY(OpenWindow());
         for (int round = 1; round <= 3; ++round) {
-            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
-                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(RoundHasKeyboard(round), qPrintable(TestSupport::ServerFocusText()));
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             QVERIFY2(TypeBalancedVoucher(), qPrintable(Said(round)));
             const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
@@ -320,8 +318,7 @@ private Q_SLOTS:
         const QStringList stored12{QStringLiteral("1001|12|0"), QStringLiteral("4001|0|12")};
         const QStringList stored5{QStringLiteral("1001|5|0"), QStringLiteral("4001|0|5")};
         for (int round = 1; round <= 3; ++round) {
-            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
-                     qPrintable(TestSupport::ServerFocusText()));
+            QVERIFY2(RoundHasKeyboard(round), qPrintable(TestSupport::ServerFocusText()));
             QVERIFY2(NewVoucherAtTheAccount(), qPrintable(Said(round)));
             const int pzh = Child<QLineEdit>(*window_, "edtPzh")->text().toInt();
             Typing typing(
@@ -652,14 +649,17 @@ private:
                window_->Document().Cell(kColKjdm, 2) == QStringLiteral("4001");
     }
 
-    // Whether the window has the X server's keyboard; asked for again where it has not (the other
-    // program on the display took it), for the step to try again.
-    bool HasKeyboard() {
-        if (window_->isActiveWindow() && TestSupport::HasServerKeyboard(*window_)) {
-            return true;
-        }
-        window_->activateWindow();
-        return false;
+    // Whether the window has the X server's keyboard and knows it, given back by the desktop or
+    // the program: the test asks for nothing, so that a keyboard not given back is no excuse.
+    bool HasKeyboard() const {
+        return window_->isActiveWindow() && TestSupport::HasServerKeyboard(*window_);
+    }
+
+    // The window has the keyboard at the start of a round: asked for only the first time (it has
+    // just been shown); after a round, the keyboard is where the round left it.
+    bool RoundHasKeyboard(int round) {
+        return round == 1 ? TestSupport::WaitServerKeyboard(*window_, kKeysMs)
+                          : TestSupport::WaitServerKeyboardGiven(*window_, kKeysMs);
     }
 
     // A picker or box that keys gone astray left open goes, so that the round ends.

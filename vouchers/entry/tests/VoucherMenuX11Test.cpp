@@ -40,6 +40,27 @@ using TestSupport::Typing;
 // Keys that a lost key leaves waiting for ever are judged within this.
 constexpr int kKeysMs = 30 * 1000;
 
+// The panels (core/base/KeyWindowUi.h) shown while it lives, each however briefly: its title, and
+// whether it lies in the entry window.
+class PanelsShown : public QObject {
+public:
+    PanelsShown() { qApp->installEventFilter(this); }
+    ~PanelsShown() override { qApp->removeEventFilter(this); }
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && KeyWindow::Is(widget)) {
+            titles << widget->windowTitle() + QStringLiteral(" 面板") +
+                          (widget->window()->windowTitle() == QStringLiteral("记账凭证")
+                               ? QStringLiteral(" 在记账凭证中")
+                               : QString());
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class VoucherMenuX11Test : public QObject {
@@ -70,10 +91,12 @@ private Q_SLOTS:
         }
     }
 
-    // Ten times: 其他快捷 by its access key, four Ups to 按凭证日期重排凭证号 (the last four
-    // entries a browsed voucher offers are 输入期末汇率…, 生成折旧凭证, 批量删除凭证 and it),
-    // Enter; then, typed at once, Esc closing its window, 新增一笔 and the day 16: the new
-    // voucher's day is 16.
+    // Ten times, typed by a fast hand in one stream, no key waiting for a window: 其他快捷 by its
+    // access key, four Ups to 按凭证日期重排凭证号 (the last four entries a browsed voucher offers
+    // are 输入期末汇率…, 生成折旧凭证, 批量删除凭证 and it), Enter, Esc closing its window,
+    // 新增一笔 and the day 16: the new voucher's day is 16.  The Esc comes while the menu's grab
+    // may still hold the keyboard on the X server: it goes to the window in front, as the
+    // operator's next key does.
     void keysTypedAsAMenuWindowClosesStartTheNextVoucher() {
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
@@ -83,53 +106,47 @@ private Q_SLOTS:
         auto* day = Child<QLineEdit>(*window_, "edtD");
         for (int round = 1; round <= 10; ++round) {
             QVERIFY2(Browsing(), qPrintable(Said(round)));
-            QVERIFY2(TestSupport::WaitServerKeyboard(*window_, kKeysMs),
+            // Asked for once, as the window has just been shown; after a round, the keyboard is
+            // where the round left it.
+            QVERIFY2(round == 1 ? TestSupport::WaitServerKeyboard(*window_, kKeysMs)
+                                : TestSupport::WaitServerKeyboardGiven(*window_, kKeysMs),
                      qPrintable(TestSupport::ServerFocusText()));
-            // The second run of keys typed once the menu's window is in front, from within the
-            // event loop it runs (in which the timer goes on); a window the keys left open is
-            // closed once they have long been typed, so that the round ends.
-            std::unique_ptr<Typing> typing;
-            QString opened;
+            // The panels shown, however briefly; a window the keys left open is closed once they
+            // have long been typed, so that the round ends.
+            PanelsShown shown;
             QString leftOpen;
             QDeadlineTimer typed(QDeadlineTimer::Forever);
+            Typing keys(QStringLiteral("alt+k Up Up Up Up Return Escape alt+a 1 6"));
             QTimer watch;
             watch.setInterval(5);
             QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!keys.Done()) {
+                    return;
+                }
                 QWidget* front = TestSupport::ModalInFront();
                 const bool inFront = front != nullptr && front != window_.get();
-                if (!typing && inFront) {
-                    // A panel of the entry window, the keyboard still in it.
-                    opened =
-                        front->windowTitle() +
-                        (KeyWindow::Is(front) ? QStringLiteral(" 面板") : QStringLiteral(" 窗口"));
-                    if (front->window() == window_.get()) {
-                        opened += QStringLiteral(" 在记账凭证中");
-                    }
-                    typing = std::make_unique<Typing>(QStringLiteral("Escape alt+a 1 6"));
-                } else if (typing && typing->Done()) {
-                    if (typed.isForever()) {
-                        typed.setRemainingTime(kKeysMs);
-                    } else if (inFront && typed.hasExpired()) {
-                        const auto* box = qobject_cast<QMessageBox*>(front);
-                        leftOpen = front->windowTitle() +
-                                   (box != nullptr ? u'：' + box->text() : QString());
-                        front->close();
-                    }
+                if (typed.isForever()) {
+                    typed.setRemainingTime(kKeysMs);
+                } else if (inFront && typed.hasExpired()) {
+                    const auto* box = qobject_cast<QMessageBox*>(front);
+                    leftOpen =
+                        front->windowTitle() + (box != nullptr ? u'：' + box->text() : QString());
+                    front->close();
                 }
             });
             watch.start();
-            Typing menu(QStringLiteral("alt+k Up Up Up Up Return"));
             const bool done = QTest::qWaitFor(
                 [&] {
-                    return menu.Done() && typing && typing->Done() && NothingInFront() &&
+                    return keys.Done() && NothingInFront() &&
                            window_->PzSrMode() == VoucherMode::Add && day->hasFocus() &&
                            day->text() == QStringLiteral("16");
                 },
                 kKeysMs);
-            const QString said =
-                Said(round) + QStringLiteral("，打开了「%1」，留下「%2」").arg(opened, leftOpen);
+            const QString said = Said(round) + QStringLiteral("，打开了「%1」，留下「%2」")
+                                                   .arg(shown.titles.join(u'、'), leftOpen);
             QVERIFY2(done && leftOpen.isEmpty(), qPrintable(said));
-            QCOMPARE(opened, QStringLiteral("按凭证日期重排凭证号 面板 在记账凭证中"));
+            QCOMPARE(shown.titles,
+                     QStringList{QStringLiteral("按凭证日期重排凭证号 面板 在记账凭证中")});
         }
     }
 

@@ -1,5 +1,6 @@
 // The tool dialogs of voucher entry's 其他快捷 menu: registered under their window classes, filled
-// from the request voucher entry hands them, and handing their results back.
+// from the request voucher entry hands them, and handing their results back; their fields (and
+// 批量删除凭证's) checked as they are left, never as their own menu opens.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +23,14 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FieldMenu.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzModel.h"
+#include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/MyPzSr_FrmOther.h"
 #include "vouchers/entry/MyPzSr_SortPzh.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
@@ -300,6 +303,61 @@ private Q_SLOTS:
                                                        "month = 6 AND day = 30")),
                  2);
         dialog.btnNO->click();
+    }
+
+    // The one check of the three dialogs' fields (VoucherDialogUi) as the operator meets it: a
+    // refused value left for the next field shows its box, the field's own menu opened over it
+    // shows none and pastes, and the value pasted is left without a box.
+    void aFieldsOwnMenuIsNoLeaving_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("批量删除凭证, 起始凭证号 empty")
+            << "TfrmPzSr_DelSome"
+            << "edtPzh1" << QString() << QStringLiteral("[ 起始凭证号 ]为非法数值,请检查!") << "3";
+        QTest::newRow("按凭证日期重排凭证号, 年 empty")
+            << "TfrmPzSr_SortPzh"
+            << "edtY" << QString() << QStringLiteral("[ 年 ]太短,请检查!") << "2024";
+        QTest::newRow("从本处的另一账套中复制凭证, 年 202")
+            << "TfrmPzSr_FrmOther"
+            << "edtY_frm"
+            << "202" << QStringLiteral("[ 年 ]太短,请检查!") << "4";
+    }
+    void aFieldsOwnMenuIsNoLeaving() {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, refused);
+        QFETCH(QString, box);
+        QFETCH(QString, added);
+        // 复制凭证 from another set here lists the sets of this installation.
+        SysDataDir = scratch_->MakeDir(QStringLiteral("sysdata"));
+        QVERIFY(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwSys.mdb")),
+                            SysDataDir + QStringLiteral("cwSys.mdb")));
+        const QString ym = QStringLiteral("[启用年月:2023.4 记账年月:2024.3]");
+        std::unique_ptr<QDialog> dialog;
+        if (window == QLatin1String("TfrmPzSr_DelSome")) {
+            dialog = std::make_unique<TfrmPzSr_DelSome>(DeleteRangeRequest{
+                QStringLiteral("测试账套"), ym, QStringLiteral("2024"), QStringLiteral("5")});
+        } else if (window == QLatin1String("TfrmPzSr_SortPzh")) {
+            dialog = std::make_unique<TfrmPzSr_SortPzh>(SortPzhRequest{
+                db_, QStringLiteral("测试账套"), ym, QStringLiteral("2024"), QStringLiteral("5")});
+        } else {
+            CopyVouchersRequest request;
+            request.mode = 2;
+            request.dstDbName = db_;
+            request.dstZtName = QStringLiteral("测试账套");
+            request.dstKjgs = QStringLiteral("4333");
+            request.dstBeginYear = 2023;
+            request.dstBeginMonth = 4;
+            dialog = std::make_unique<TfrmPzSr_FrmOther>(request);
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        QVERIFY(edit != nullptr);
+        TestSupport::RunInsideLoop(*dialog, [&] {
+            TestSupport::MenuIsNoLeaving({edit, refused, box, added, refused + added}, *messages_);
+        });
     }
 
     void sortDialogRenumbersByDate() {

@@ -42,18 +42,7 @@ T* Child(QWidget& window, const char* name) {
     return child;
 }
 
-VoucherPrintRequest JuneRequest(const QString& pzh1 = QStringLiteral("1"),
-                                const QString& pzh2 = QStringLiteral("3")) {
-    VoucherPrintRequest request;
-    request.dbName = QStringLiteral("cw1.mdb");
-    request.ztName = QStringLiteral("测试账套");
-    request.dwmc = QStringLiteral("华夏机械有限公司");
-    request.year = QStringLiteral("2024");
-    request.month = QStringLiteral("6");
-    request.pzh1 = pzh1;
-    request.pzh2 = pzh2;
-    return request;
-}
+using PrintTest::JuneRequest;
 
 // The first page of a PDF file as a raster of `dotsPerInch`.
 QImage RasterAt(const QString& pdf, double dotsPerInch, const QString& prefix) {

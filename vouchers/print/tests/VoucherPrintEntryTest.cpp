@@ -270,17 +270,7 @@ private Q_SLOTS:
     }
 
 private:
-    static VoucherPrintRequest June() {
-        VoucherPrintRequest request;
-        request.dbName = QStringLiteral("cw1.mdb");
-        request.ztName = QStringLiteral("测试账套");
-        request.dwmc = QStringLiteral("华夏机械有限公司");
-        request.year = QStringLiteral("2024");
-        request.month = QStringLiteral("6");
-        request.pzh1 = QStringLiteral("1");
-        request.pzh2 = QStringLiteral("3");
-        return request;
-    }
+    static VoucherPrintRequest June() { return PrintTest::JuneRequest(); }
     void ToQueue() {
         QPrinter& printer = CurrentPrinter();
         printer.setOutputFileName(QString());
